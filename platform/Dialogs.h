@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// What kind of box the user sees; tests read it back from the scripted dialogs.
+enum class BoxKind {
+    Plain,        // text and OK
+    Information,  // information sign and OK
+    Warning,      // warning sign; with Yes/No when asking
+    Confirmation, // question sign, Yes/No
+    Error         // the application's default error box for an error nobody caught
+};
+
+enum class BoxButtons { Ok, YesNo };
+enum class BoxResult { Ok, Yes, No };
+
+struct BoxRequest {
+    BoxKind kind = BoxKind::Plain;
+    BoxButtons buttons = BoxButtons::Ok;
+    QString text;
+    QString caption;
+    std::optional<QPoint> topLeft; // unset: centred on the screen
+};
+
+struct FileDialogRequest {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    QString title;
+    QString initialDir;
+    QString filter;     // Qt filter text, e.g. "Database (*.db)"
+    QString defaultExt; // without the dot, e.g. "db"
+    bool multiSelect = false;
+    bool overwritePrompt = false;
+    bool keepCurrentDir = false; // the option not to change the process's current folder
+};
+
+// Every window reaches message boxes and file/colour dialogs only through this service,
+// so tests can answer them from a script and read back what the user would have seen.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual BoxResult showBox(const BoxRequest& request) = 0;
+    // Returns the chosen files; an empty list means the user cancelled.
+    virtual QStringList showFileDialog(const FileDialogRequest& request) = 0;
+    // Returns the chosen colour, or nothing when the user cancelled.
+    virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
+
+    static Dialogs& instance();
+    // Installs another implementation (not owned); nullptr returns to the Qt one.
+    static void install(Dialogs* dialogs);
+};
+
+// The Qt implementation used by the program itself.
+class QtDialogs : public Dialogs {
+public:
+    BoxResult showBox(const BoxRequest& request) override;
+    QStringList showFileDialog(const FileDialogRequest& request) override;
+    std::optional<QColor> chooseColor(const QColor& initial) override;
+};
+
+// Shorthands for the boxes the windows use.
+void showMessage(const QString& text, std::optional<QPoint> topLeft = std::nullopt);
+void showInformation(const QString& text, std::optional<QPoint> topLeft = std::nullopt);
+void showWarning(const QString& text, std::optional<QPoint> topLeft = std::nullopt);
+// Yes/No question; true only for Yes.
+bool askYesNo(const QString& text, BoxKind kind = BoxKind::Confirmation,
+              std::optional<QPoint> topLeft = std::nullopt);
+void showError(const QString& text);
+
+// Top-left corner of a box that stands 150 px left of and 75 px above a window's centre.
+QPoint boxBesideCentre(const QWidget* window);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/Errors.h"
+
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+QString errorText(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Error*>(&e))
+        return own->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        showError(errorText(e));
+    } catch (...) {
+        showError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace platform

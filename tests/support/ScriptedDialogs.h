@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+
+// Answers message boxes and file/colour dialogs from a script and records every one shown.
+// Install it for the life of a test case; it uninstalls itself when destroyed.
+class ScriptedDialogs : public platform::Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Queue the answer to the next Yes/No box. An unscripted question is answered No and
+    // counted in unscriptedQuestions.
+    void answerNext(platform::BoxResult result);
+    // Queue the files the next file dialog returns; an empty list cancels it. An unscripted
+    // file dialog is cancelled and counted in unscriptedFileDialogs.
+    void chooseNextFiles(const QStringList& files);
+    void chooseNextFile(const QString& file) { chooseNextFiles(file.isEmpty() ? QStringList{} : QStringList{file}); }
+    void cancelNextFileDialog() { chooseNextFiles({}); }
+    void chooseNextColor(std::optional<QColor> color);
+
+    platform::BoxResult showBox(const platform::BoxRequest& request) override;
+    QStringList showFileDialog(const platform::FileDialogRequest& request) override;
+    std::optional<QColor> chooseColor(const QColor& initial) override;
+
+    // Everything shown so far, in order.
+    QList<platform::BoxRequest> boxes;
+    QList<platform::FileDialogRequest> fileDialogs;
+    int unscriptedQuestions = 0;
+    int unscriptedFileDialogs = 0;
+
+    QStringList boxTexts() const;
+    // Texts of the boxes of one kind.
+    QStringList boxTexts(platform::BoxKind kind) const;
+    void clear();
+
+private:
+    QQueue<platform::BoxResult> m_answers;
+    QQueue<QStringList> m_files;
+    QQueue<std::optional<QColor>> m_colors;
+};
