@@ -1,8 +1,23 @@
 #include "app/ProgramEntry.h"
 
+#include "app/Windows.h"
+#include "keyword_db/Unit1.h"
+#include "platform/LookAndFeel.h"
+
 #include <QApplication>
 
 int ProgramEntry(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    // The main window ends the program even while modeless windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::initLookAndFeel(QStringLiteral("Calmness"));
+
+    CreateProgramWindows();
+    QObject::connect(Form1, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    Form1->show();
+    const int result = app.exec();
+    DestroyProgramWindows();
+    return result;
 }

@@ -25,7 +25,9 @@ QString programFolder() {
     return withTrailingSeparator(QCoreApplication::applicationDirPath());
 }
 
-void setProgramFolderOverride(const QString& folder) { overrideFolder() = folder; }
+void setProgramFolderOverride(const QString& folder) {
+    overrideFolder() = folder;
+}
 
 QString joinStoredPath(const QString& base, const QString& stored) {
     QString rel = stored;
@@ -38,7 +40,8 @@ bool isAbsoluteStoredPath(const QString& stored) {
 }
 
 QString fileNameOf(const QString& path) {
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
 }
 

@@ -36,16 +36,17 @@ Dialogs& Dialogs::instance() {
     return installed() ? *installed() : qtDialogs;
 }
 
-void Dialogs::install(Dialogs* dialogs) { installed() = dialogs; }
+void Dialogs::install(Dialogs* dialogs) {
+    installed() = dialogs;
+}
 
 BoxResult QtDialogs::showBox(const BoxRequest& request) {
-    QMessageBox box(iconFor(request.kind),
-                    request.caption.isEmpty() ? QApplication::applicationDisplayName()
-                                              : request.caption,
-                    request.text,
-                    request.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                         : QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        iconFor(request.kind),
+        request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption,
+        request.text,
+        request.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+        QApplication::activeWindow());
     if (request.topLeft) {
         box.adjustSize();
         box.move(*request.topLeft);
@@ -66,8 +67,7 @@ QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
-                                               : QFileDialog::AnyFile);
+        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     }
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);

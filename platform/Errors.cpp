@@ -4,7 +4,8 @@
 
 namespace platform {
 
-Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 QString errorText(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Error*>(&e))

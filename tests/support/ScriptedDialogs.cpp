@@ -2,15 +2,25 @@
 
 using namespace platform;
 
-ScriptedDialogs::ScriptedDialogs() { Dialogs::install(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    Dialogs::install(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { Dialogs::install(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    Dialogs::install(nullptr);
+}
 
-void ScriptedDialogs::answerNext(BoxResult result) { m_answers.enqueue(result); }
+void ScriptedDialogs::answerNext(BoxResult result) {
+    m_answers.enqueue(result);
+}
 
-void ScriptedDialogs::chooseNextFiles(const QStringList& files) { m_files.enqueue(files); }
+void ScriptedDialogs::chooseNextFiles(const QStringList& files) {
+    m_files.enqueue(files);
+}
 
-void ScriptedDialogs::chooseNextColor(std::optional<QColor> color) { m_colors.enqueue(color); }
+void ScriptedDialogs::chooseNextColor(std::optional<QColor> color) {
+    m_colors.enqueue(color);
+}
 
 BoxResult ScriptedDialogs::showBox(const BoxRequest& request) {
     boxes.append(request);

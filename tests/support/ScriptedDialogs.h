@@ -18,7 +18,9 @@ public:
     // Queue the files the next file dialog returns; an empty list cancels it. An unscripted
     // file dialog is cancelled and counted in unscriptedFileDialogs.
     void chooseNextFiles(const QStringList& files);
-    void chooseNextFile(const QString& file) { chooseNextFiles(file.isEmpty() ? QStringList{} : QStringList{file}); }
+    void chooseNextFile(const QString& file) {
+        chooseNextFiles(file.isEmpty() ? QStringList{} : QStringList{file});
+    }
     void cancelNextFileDialog() { chooseNextFiles({}); }
     void chooseNextColor(std::optional<QColor> color);
 

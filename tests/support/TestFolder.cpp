@@ -22,7 +22,9 @@ TestFolder::~TestFolder() {
         qunsetenv("TMPDIR");
 }
 
-QString TestFolder::path() const { return m_dir.path() + QLatin1Char('/'); }
+QString TestFolder::path() const {
+    return m_dir.path() + QLatin1Char('/');
+}
 
 QString TestFolder::file(const QString& relative) const {
     QString rel = relative;
@@ -45,7 +47,9 @@ QByteArray TestFolder::read(const QString& relative) const {
     return f.readAll();
 }
 
-bool TestFolder::exists(const QString& relative) const { return QFileInfo::exists(file(relative)); }
+bool TestFolder::exists(const QString& relative) const {
+    return QFileInfo::exists(file(relative));
+}
 
 bool TestFolder::installDictionaries() const {
     QString dir = qEnvironmentVariable("QM_SYSTEM_DICTIONARIES");
@@ -54,7 +58,8 @@ bool TestFolder::installDictionaries() const {
     bool ok = true;
     for (const char* name : {"en_US.dic", "en_US.aff"}) {
         QFile::remove(file(QLatin1String(name)));
-        ok = QFile::copy(dir + QLatin1Char('/') + QLatin1String(name), file(QLatin1String(name))) && ok;
+        ok = QFile::copy(dir + QLatin1Char('/') + QLatin1String(name), file(QLatin1String(name))) &&
+             ok;
     }
     return ok;
 }

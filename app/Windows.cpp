@@ -1,0 +1,51 @@
+#include "app/Windows.h"
+
+#include "keyword_db/AboutUnit.h"
+#include "keyword_db/BackupUnit.h"
+#include "keyword_db/DMUnit.h"
+#include "keyword_db/GroupUnit.h"
+#include "keyword_db/SettingsUnit.h"
+#include "keyword_db/Unit1.h"
+#include "tagger/AITaggerPro.h"
+#include "tagger/AIVidTagger.h"
+#include "tagger/DictEditUnit.h"
+
+void CreateProgramWindows() {
+    Form1 = new TForm1;
+    DM = new TDM;
+    Form1->attachDataModule();
+    BackupForm = new TBackupForm(Form1);
+    AboutFrm = new TAboutFrm(Form1);
+    GroupFrm = new TGroupFrm(Form1);
+    SettingsFrm = new TSettingsFrm(Form1);
+    frmTaggerPro = new TfrmTaggerPro(Form1);
+    frmDictEditor = new TfrmDictEditor(Form1);
+    frmAIVidTagger = new TfrmAIVidTagger(Form1);
+}
+
+void DestroyProgramWindows() {
+    delete frmAIVidTagger;
+    frmAIVidTagger = nullptr;
+    delete frmDictEditor;
+    frmDictEditor = nullptr;
+    delete frmTaggerPro;
+    frmTaggerPro = nullptr;
+    delete SettingsFrm;
+    SettingsFrm = nullptr;
+    delete GroupFrm;
+    GroupFrm = nullptr;
+    delete AboutFrm;
+    AboutFrm = nullptr;
+    delete BackupForm;
+    BackupForm = nullptr;
+    // The main window goes before the data module it shows, so its bound controls let go
+    // of the record query first.
+    delete Form1;
+    Form1 = nullptr;
+    delete DM;
+    DM = nullptr;
+    AppFolder.clear();
+    MatchPositions.clear();
+    MatchCount = 0;
+    YellowActive = false;
+}

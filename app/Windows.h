@@ -1,0 +1,9 @@
+#pragma once
+
+// Creates the main window, the data module and every other window once, hidden, in the
+// program's fixed order, each reachable through its global. Every creation handler has run
+// when this returns.
+void CreateProgramWindows();
+
+// Destroys them in reverse order and releases the main window's unit-level values.
+void DestroyProgramWindows();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+namespace platform {
+class Connection;
+class Query;
+} // namespace platform
+
+// The record store: one connection, the record query every command borrows, and the
+// fixed group query.
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(QObject* parent = nullptr);
+    ~TDM() override;
+
+    platform::Connection* FDConnection1 = nullptr;
+    platform::Query* FDQuery1 = nullptr;
+    platform::Query* FDQueryGroups = nullptr;
+
+    // The three notifications share one body: the record count on the main window.
+    void FDQuery1AfterOpen();
+    void FDQuery1AfterPost();
+    void FDQuery1AfterDelete();
+
+private:
+    void showRecordCount();
+};
+
+extern TDM* DM;
+
+// Statements the program runs on the records, kept in one place so every command uses
+// exactly the same text.
+namespace sql {
+inline constexpr const char* ListingStartup = "SELECT * FROM tblTags";
+inline constexpr const char* ListingDesign = "Select * FROM tblTags";
+inline constexpr const char* ListingAfterDelete = "Select * From tblTags";
+inline constexpr const char* ListingAfterNew = "Select * FROM TblTags";
+inline constexpr const char* ListingAfterGroupMove = "Select * FROM tbltags";
+inline constexpr const char* ListingAfterInsert = "SELECT ID, * FROM tblTags";
+inline constexpr const char* CreateTable =
+    "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR "
+    "NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "
+    "BOOLEAN DEFAULT FALSE)";
+inline constexpr const char* Groups =
+    "SELECT DISTINCT [Group] AS TagGroup\r\nFROM tblTags\r\nORDER BY TagGroup;";
+} // namespace sql

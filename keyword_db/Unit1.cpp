@@ -1,0 +1,281 @@
+#include "keyword_db/Unit1.h"
+
+#include "keyword_db/DMUnit.h"
+#include "platform/CardPanel.h"
+#include "platform/DBGrid.h"
+#include "platform/DataSource.h"
+#include "platform/Dataset.h"
+#include "platform/Memo.h"
+#include "platform/Ribbon.h"
+#include "platform/RichEdit.h"
+#include "platform/StatusBar.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+QString AppFolder;
+QBuffer* SummaryStream = nullptr;
+bool YellowActive = false;
+int MatchCount = 0;
+QList<int> MatchPositions;
+
+namespace {
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setAttribute(Qt::WA_QuitOnClose, true);
+    buildFrame();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+}
+
+void TForm1::buildFrame() {
+    setWindowTitle(QStringLiteral("Quillmark"));
+    // The minimum outer size of 1067 x 806 leaves this much client area inside a standard
+    // window frame; the frame itself belongs to the desktop.
+    setMinimumSize(1051, 767);
+    resize(1072, 767);
+    move(0, 0);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    buildRibbon();
+    root->addWidget(dxRibbon1);
+
+    CardPanel1 = named(new platform::CardPanel(this), "CardPanel1");
+    CreateCard = buildCreateCard();
+    SearchCard = buildSearchCard();
+    CardPanel1->addWidget(CreateCard);
+    CardPanel1->addWidget(SearchCard);
+    CardPanel1->setActiveCard(CreateCard);
+    root->addWidget(CardPanel1, 1);
+
+    StatusBar1 = named(new platform::StatusBar(this), "StatusBar1");
+    StatusBar1->addPanel(QStringLiteral("Ready ..."), Qt::AlignLeft, 250);
+    StatusBar1->addPanel(QStringLiteral("Mode:"), Qt::AlignHCenter, 50, 50);
+    StatusBar1->addPanel(QStringLiteral("BROWSE"), Qt::AlignHCenter, 60);
+    StatusBar1->addPanel(QStringLiteral("Database:"), Qt::AlignRight, 100, 80);
+    StatusBar1->addPanel(QString(), Qt::AlignLeft, 150, 150);
+    StatusBar1->addPanel(QStringLiteral("Records:"), Qt::AlignHCenter, 60, 60);
+    StatusBar1->addPanel(QStringLiteral("No"), Qt::AlignLeft, 60, 60);
+    root->addWidget(StatusBar1);
+
+    SaveDBDialog1.mode = platform::FileDialogRequest::Mode::Save;
+    SaveDBDialog1.title = QStringLiteral("Database");
+    SaveDBDialog1.filter = QStringLiteral("Database (*.db)");
+    SaveDBDialog1.defaultExt = QStringLiteral("db");
+    SaveDBDialog1.overwritePrompt = false;
+
+    buildSpellChecker();
+}
+
+QWidget* TForm1::buildCreateCard() {
+    auto* card = named(new QWidget(this), "CreateCard");
+    auto* grid = new QGridLayout(card);
+
+    // Metadata of one image.
+    auto* meta = new QGroupBox(card);
+    auto* metaLayout = new QGridLayout(meta);
+    cxTextEdit1 = named(new QLineEdit(meta), "cxTextEdit1");
+    Label7 = named(new QLabel(QStringLiteral("80"), meta), "Label7");
+    cxMemo1 = named(new platform::Memo(meta), "cxMemo1");
+    Label12 = named(new QLabel(QStringLiteral("200"), meta), "Label12");
+    cxRichEdit1 = named(new platform::RichEdit(meta), "cxRichEdit1");
+    Label9 = named(new QLabel(QStringLiteral("0"), meta), "Label9");
+    metaLayout->addWidget(caption(QStringLiteral("Title"), meta), 0, 0);
+    metaLayout->addWidget(caption(QStringLiteral("Characters left:"), meta), 0, 1, Qt::AlignRight);
+    metaLayout->addWidget(Label7, 0, 2);
+    metaLayout->addWidget(cxTextEdit1, 1, 0, 1, 3);
+    metaLayout->addWidget(caption(QStringLiteral("Description"), meta), 2, 0);
+    metaLayout->addWidget(caption(QStringLiteral("Characters left:"), meta), 2, 1, Qt::AlignRight);
+    metaLayout->addWidget(Label12, 2, 2);
+    metaLayout->addWidget(cxMemo1, 3, 0, 1, 3);
+    metaLayout->addWidget(caption(QStringLiteral("Keywords"), meta), 4, 0);
+    metaLayout->addWidget(caption(QStringLiteral("Number:"), meta), 4, 1, Qt::AlignRight);
+    metaLayout->addWidget(Label9, 4, 2);
+    metaLayout->addWidget(cxRichEdit1, 5, 0, 1, 3);
+    metaLayout->setRowStretch(3, 1);
+    metaLayout->setRowStretch(5, 2);
+    metaLayout->setColumnStretch(0, 1);
+
+    // The batch: summary, title, tags and group.
+    auto* batch = new QGroupBox(card);
+    auto* batchLayout = new QGridLayout(batch);
+    cxRichEdit2 = named(new platform::RichEdit(batch), "cxRichEdit2");
+    cxRichEdit2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    cxTextEdit2 = named(new QLineEdit(batch), "cxTextEdit2");
+    cxTextEdit3 = named(new QLineEdit(batch), "cxTextEdit3");
+    cxTextEdit3->setPlaceholderText(QStringLiteral("Enter batch searching tags"));
+    GroupCombo = named(new QComboBox(batch), "GroupCombo");
+    GroupCombo->setEditable(true);
+    GroupCombo->setInsertPolicy(QComboBox::NoInsert);
+    batchLayout->addWidget(caption(QStringLiteral("Batch Summary"), batch), 0, 0, 1, 2);
+    batchLayout->addWidget(cxRichEdit2, 1, 0, 1, 2);
+    batchLayout->addWidget(caption(QStringLiteral("Batch title:"), batch), 2, 0);
+    batchLayout->addWidget(cxTextEdit2, 2, 1);
+    batchLayout->addWidget(caption(QStringLiteral("Batch tags:"), batch), 3, 0);
+    batchLayout->addWidget(cxTextEdit3, 3, 1);
+    batchLayout->addWidget(caption(QStringLiteral("Group:"), batch), 4, 0);
+    batchLayout->addWidget(GroupCombo, 4, 1);
+    batchLayout->setRowStretch(1, 1);
+    batchLayout->setColumnStretch(1, 1);
+
+    // Spell checking switches.
+    auto* control = new QGroupBox(QStringLiteral("Spellcheck Control"), card);
+    auto* controlLayout = new QVBoxLayout(control);
+    CheckBox7 = named(new QCheckBox(QStringLiteral("Spell as you type"), control), "CheckBox7");
+    CheckBox7->setFocusPolicy(Qt::ClickFocus);
+    CheckBox7->setChecked(true);
+    controlLayout->addWidget(CheckBox7);
+    connect(CheckBox7, &QCheckBox::toggled, this, [this] { CheckBox7PropertiesChange(); });
+
+    auto* enable = new QGroupBox(QStringLiteral("Enable Spellcheck for"), card);
+    auto* enableLayout = new QGridLayout(enable);
+    const std::pair<QCheckBox**, const char*> boxes[] = {
+        {&CheckBox1, "Title"},       {&CheckBox2, "Description"},
+        {&CheckBox3, "Keywords"},    {&CheckBox4, "Batch summary"},
+        {&CheckBox5, "Batch title"}, {&CheckBox6, "Batch searching tags"}};
+    int index = 0;
+    for (const auto& [box, text] : boxes) {
+        *box = new QCheckBox(QLatin1String(text), enable);
+        (*box)->setObjectName(QStringLiteral("CheckBox%1").arg(index + 1));
+        (*box)->setChecked(true);
+        enableLayout->addWidget(*box, index / 2, index % 2);
+        ++index;
+    }
+
+    ExitBtn = named(new QPushButton(QStringLiteral("Exit"), card), "ExitBtn");
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(control);
+    side->addWidget(enable);
+    side->addStretch(1);
+    side->addWidget(ExitBtn);
+
+    grid->addWidget(meta, 0, 0);
+    grid->addWidget(batch, 0, 1);
+    grid->addLayout(side, 0, 2);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    return card;
+}
+
+QWidget* TForm1::buildSearchCard() {
+    auto* card = named(new QWidget(this), "SearchCard");
+    auto* layout = new QHBoxLayout(card);
+    auto* splitter = new QSplitter(Qt::Horizontal, card);
+
+    DataSource1 = named(new platform::DataSource(this), "DataSource1");
+
+    cxGrid1 = named(new platform::DBGrid(splitter), "cxGrid1");
+    cxGrid1->setColumns({{QStringLiteral("Group"), QStringLiteral("Group"), 130},
+                         {QStringLiteral("Title"), QStringLiteral("Title"), 220},
+                         {QStringLiteral("Keys"), QStringLiteral("Keys"), 500}});
+    cxGrid1->setSortField(QStringLiteral("Title"));
+    cxGrid1->setGroupableField(QStringLiteral("Group"));
+    cxGrid1->setSelectionColor(QColor(206, 223, 214));
+    cxGrid1->setDataSource(DataSource1);
+
+    GridPopup = named(new QMenu(this), "GridPopup");
+    EditRecord = GridPopup->addAction(QStringLiteral("Edit Record"));
+    EditRecord->setObjectName(QStringLiteral("EditRecord"));
+    ExportRecord = GridPopup->addAction(QStringLiteral("Export Record"));
+    ExportRecord->setObjectName(QStringLiteral("ExportRecord"));
+    GridPopup->addSeparator();
+    DeleteRecord = GridPopup->addAction(QStringLiteral("Delete Record"));
+    DeleteRecord->setObjectName(QStringLiteral("DeleteRecord"));
+    cxGrid1->setPopupMenu(GridPopup);
+
+    auto* viewer = new QWidget(splitter);
+    auto* viewerLayout = new QVBoxLayout(viewer);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    cxDBLabel1 = named(new QLabel(viewer), "cxDBLabel1");
+    QFont bold = cxDBLabel1->font();
+    bold.setBold(true);
+    cxDBLabel1->setFont(bold);
+    cxDBLabel1->setTextFormat(Qt::PlainText);
+    cxDBLabel2 = named(new QLabel(viewer), "cxDBLabel2");
+    cxDBLabel2->setTextFormat(Qt::PlainText);
+    cxDBLabel2->setWordWrap(true);
+    cxDBRichEdit1 = named(new platform::RichEdit(viewer), "cxDBRichEdit1");
+    cxDBRichEdit1->setReadOnly(true);
+    cxDBRichEdit1->setFocusPolicy(Qt::ClickFocus);
+    cxDBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewerLayout->addWidget(cxDBLabel1);
+    viewerLayout->addWidget(cxDBLabel2);
+    viewerLayout->addWidget(cxDBRichEdit1, 1);
+
+    splitter->addWidget(cxGrid1);
+    splitter->addWidget(viewer);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter);
+
+    connect(DataSource1, &platform::DataSource::dataSetChanged, this,
+            [this](platform::Query* query) {
+                if (!query)
+                    return;
+                connect(query, &platform::Query::dataReset, this, &TForm1::showCurrentRecord);
+                connect(query, &platform::Query::currentChanged, this, &TForm1::showCurrentRecord);
+                showCurrentRecord();
+            });
+    return card;
+}
+
+void TForm1::attachDataModule() {
+    DataSource1->setDataSet(DM ? DM->FDQuery1 : nullptr);
+}
+
+// The labels and the viewer follow the current record. A command may borrow the record query
+// for a statement without these columns; the controls then show nothing, as for no record.
+void TForm1::showCurrentRecord() {
+    platform::Query* query = DataSource1->DataSet();
+    const bool hasRecord = query && query->Active() && !query->IsEmpty() && query->RecNo() >= 0;
+    const auto text = [&](const QString& field) {
+        if (!hasRecord || query->fieldIndex(field) < 0)
+            return QString();
+        return query->FieldByName(field).asString();
+    };
+    cxDBLabel1->setText(text(QStringLiteral("Title")));
+    cxDBLabel2->setText(text(QStringLiteral("Keys")));
+    const QString summaryField = QStringLiteral("AllKeys");
+    if (hasRecord && query->fieldIndex(summaryField) >= 0)
+        cxDBRichEdit1->loadRtf(query->FieldByName(summaryField).asBytes());
+    else
+        cxDBRichEdit1->clearAll();
+}
+
+QString TForm1::editMode() const {
+    return StatusBar1->panelText(2);
+}
+
+void TForm1::ExitBtnClick() {
+    close();
+}

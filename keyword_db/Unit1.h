@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include "platform/Dialogs.h"
+
+class QBuffer;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QDialog;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace platform {
+class CardPanel;
+class IniFile;
+class Memo;
+class Ribbon;
+class RibbonButton;
+class SpellChecker;
+class DBGrid;
+class DataSource;
+class RichEdit;
+class StatusBar;
+} // namespace platform
+
+// The main window: composes batches on the create card, finds stored ones on the search card.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Application settings held for the whole run.
+    int TitleMax = 0;
+    int DescriptionMax = 0;
+    int KeywordsMax = 0;
+    int RecordID = 0;
+    int AICounter = 0;
+    QString APIKey;
+    quint8 AnnotationFontSize = 0;
+    int AnnotationFontColor = 0; // red + 256 * green + 65536 * blue
+    QString AnnotationFontStyle;
+
+    // Frame.
+    platform::CardPanel* CardPanel1 = nullptr;
+    QWidget* CreateCard = nullptr;
+    QWidget* SearchCard = nullptr;
+    platform::StatusBar* StatusBar1 = nullptr;
+    // Ribbon.
+    platform::Ribbon* dxRibbon1 = nullptr;
+    platform::RibbonButton* dxBarLargeButton1 = nullptr;  // Create (F1)
+    platform::RibbonButton* dxBarLargeButton2 = nullptr;  // Search (F2)
+    platform::RibbonButton* dxBarLargeButtonAI = nullptr; // AI Image (F3)
+    platform::RibbonButton* dxBarLargeButton13 = nullptr; // AI Video (F4)
+    platform::RibbonButton* dxBarSubItem1 = nullptr;      // Database drop-down
+    QAction* NewButton = nullptr;
+    QAction* dxBarButton2 = nullptr;                      // Open
+    QAction* dxBarButton3 = nullptr;                      // Save As
+    platform::RibbonButton* dxBarLargeButton8 = nullptr;  // Settings
+    platform::RibbonButton* dxBarLargeButton10 = nullptr; // Database Maintenance
+    platform::RibbonButton* dxBarLargeButton9 = nullptr;  // Backup and Restore
+    platform::RibbonButton* dxBarLargeButton12 = nullptr; // Group Admin
+    platform::RibbonButton* dxBarLargeButton11 = nullptr; // Exit (Ctrl+Q)
+    platform::RibbonButton* dxBarLargeButton4 = nullptr;  // Info Center
+    platform::RibbonButton* dxBarLargeButton5 = nullptr;  // Help
+    platform::RibbonButton* dxBarLargeButton7 = nullptr;  // Exit Alt+F4
+
+    // Create card.
+    QLineEdit* cxTextEdit1 = nullptr;          // image title
+    QLabel* Label7 = nullptr;                  // title characters left
+    platform::Memo* cxMemo1 = nullptr;         // image description
+    QLabel* Label12 = nullptr;                 // description characters left
+    platform::RichEdit* cxRichEdit1 = nullptr; // image keywords
+    QLabel* Label9 = nullptr;                  // keyword count
+    platform::RichEdit* cxRichEdit2 = nullptr; // batch summary
+    QLineEdit* cxTextEdit2 = nullptr;          // batch title
+    QLineEdit* cxTextEdit3 = nullptr;          // batch searching tags
+    QComboBox* GroupCombo = nullptr;
+    QCheckBox* CheckBox1 = nullptr; // spell-check title
+    QCheckBox* CheckBox2 = nullptr; // description
+    QCheckBox* CheckBox3 = nullptr; // keywords
+    QCheckBox* CheckBox4 = nullptr; // batch summary
+    QCheckBox* CheckBox5 = nullptr; // batch title
+    QCheckBox* CheckBox6 = nullptr; // batch searching tags
+    QCheckBox* CheckBox7 = nullptr; // spell as you type
+    QPushButton* ExitBtn = nullptr;
+
+    // Search card.
+    platform::DataSource* DataSource1 = nullptr;
+    platform::DBGrid* cxGrid1 = nullptr;
+    QLabel* cxDBLabel1 = nullptr;
+    QLabel* cxDBLabel2 = nullptr;
+    platform::RichEdit* cxDBRichEdit1 = nullptr;
+    QMenu* GridPopup = nullptr;
+    QAction* EditRecord = nullptr;
+    QAction* ExportRecord = nullptr;
+    QAction* DeleteRecord = nullptr;
+
+    // Dialogs of the database commands.
+    platform::FileDialogRequest SaveDBDialog1;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    // Sets canClose; false keeps the window open on the create card.
+    void FormCloseQuery(bool& canClose);
+    // Writes the settings file; raises when the file cannot be written.
+    void FormClose();
+    void FormDestroy();
+    void ExitBtnClick();
+    void NewButtonClick();
+    void CheckBox7PropertiesChange();
+    void PopuniGroupCombo(QComboBox* comboBox);
+
+    // Ribbon commands.
+    void dxBarLargeButton1Click();
+    void dxBarLargeButton2Click();
+    void dxBarLargeButtonAIClick();
+    void dxBarLargeButton13Click();
+    void dxBarButton2Click();
+    void dxBarButton3Click();
+    void dxBarLargeButton8Click();
+    void dxBarLargeButton10Click();
+    void dxBarLargeButton9Click();
+    void dxBarLargeButton12Click();
+    void dxBarLargeButton11Click();
+    void dxBarLargeButton4Click();
+    void dxBarLargeButton5Click();
+    void dxBarLargeButton7Click();
+
+    // Opens Help/<TopicFolder>/index.html of the program folder with the desktop's handler.
+    void ShowHTMLHelp(const QString& TopicFolder);
+
+    // Spell checking.
+    platform::SpellChecker* dxSpellChecker1 = nullptr;
+    void dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* Sender, QWidget* AControl,
+                                            bool& AAllow);
+
+    // Binds the record query to the grid and the viewer once the data module exists.
+    void attachDataModule();
+
+    QString editMode() const;
+    QString databaseFolder() const;
+    static QString editModeMessage();
+    // The ribbon's layout number: 0 default, 1 classic, 2 simplified.
+    int ribbonLayout() const;
+
+signals:
+    // The close went through; the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildFrame();
+    void buildRibbon();
+    void buildSpellChecker();
+    // Shows a dialog modally while the mode is BROWSE, else the edit-mode message.
+    void showGuarded(QDialog* dialog);
+    QWidget* buildCreateCard();
+    QWidget* buildSearchCard();
+    void showCurrentRecord();
+    void applyRibbonLayoutSetting(const platform::IniFile& ini);
+
+    bool m_shown = false;
+};
+
+extern TForm1* Form1;
+
+// Unit-level state shared by the main window's commands.
+extern QString AppFolder;
+extern QBuffer* SummaryStream;
+extern bool YellowActive;
+extern int MatchCount;
+extern QList<int> MatchPositions;

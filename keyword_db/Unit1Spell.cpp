@@ -1,0 +1,48 @@
+// The spell checker sits on the main window and decides, editor by editor, what is checked.
+#include "keyword_db/Unit1.h"
+
+#include "platform/Memo.h"
+#include "platform/RichEdit.h"
+#include "platform/SpellChecker.h"
+#include "tagger/AITaggerPro.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+void TForm1::buildSpellChecker() {
+    dxSpellChecker1 = new platform::SpellChecker(this);
+    dxSpellChecker1->setObjectName(QStringLiteral("dxSpellChecker1"));
+    dxSpellChecker1->setDictionaryFiles(QStringLiteral("en_US.dic"), QStringLiteral("en_US.aff"));
+    dxSpellChecker1->setUserDictionaryFile(QStringLiteral("User.dic"));
+    // The handler fills in an out-argument, so it must run inside the emit.
+    connect(dxSpellChecker1, &platform::SpellChecker::CheckAsYouTypeStart, this,
+            &TForm1::dxSpellChecker1CheckAsYouTypeStart, Qt::DirectConnection);
+    for (QWidget* editor : std::initializer_list<QWidget*>{cxTextEdit1, cxMemo1, cxRichEdit1,
+                                                           cxRichEdit2, cxTextEdit2, cxTextEdit3})
+        dxSpellChecker1->attach(editor);
+    dxSpellChecker1->setCheckAsYouType(CheckBox7->isChecked());
+    dxSpellChecker1->start();
+}
+
+void TForm1::dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* /*Sender*/,
+                                                QWidget* AControl, bool& AAllow) {
+    const std::pair<QWidget*, QCheckBox*> switches[] = {
+        {cxTextEdit1, CheckBox1},
+        {cxMemo1, CheckBox2},
+        {cxRichEdit1, CheckBox3},
+        {cxRichEdit2, CheckBox4},
+        {cxTextEdit2, CheckBox5},
+        {cxTextEdit3, CheckBox6},
+        {frmTaggerPro ? frmTaggerPro->edtTitle : nullptr, CheckBox1}};
+    for (const auto& [editor, box] : switches) {
+        if (editor && editor == AControl) {
+            AAllow = box->isChecked();
+            return;
+        }
+    }
+}
+
+void TForm1::CheckBox7PropertiesChange() {
+    if (dxSpellChecker1)
+        dxSpellChecker1->setCheckAsYouType(CheckBox7->isChecked());
+}

@@ -1,0 +1,972 @@
+#include "platform/Dataset.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+// Finalizes a prepared statement however the scope is left, so no error path leaks one.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    sqlite3_stmt** out() {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return &m_stmt;
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+QString engineText(sqlite3* db, int rc) {
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Index just past the quoted text, bracketed name or comment that starts at i, or i itself
+// when none starts there.
+int skipNonCode(const QString& sql, int i) {
+    const int n = static_cast<int>(sql.size());
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+        int j = i + 1;
+        while (j < n) {
+            if (sql.at(j) == c) {
+                if (j + 1 < n && sql.at(j + 1) == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (c == QLatin1Char('[')) {
+        const int end = static_cast<int>(sql.indexOf(QLatin1Char(']'), i + 1));
+        return end < 0 ? n : end + 1;
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+        const int end = static_cast<int>(sql.indexOf(QLatin1Char('\n'), i + 2));
+        return end < 0 ? n : end + 1;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+        const int end = static_cast<int>(sql.indexOf(QLatin1String("*/"), i + 2));
+        return end < 0 ? n : end + 2;
+    }
+    return i;
+}
+
+bool isIntegral(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumeric(const QVariant& v) {
+    return isIntegral(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool sameValue(const QVariant& cell, const QVariant& wanted) {
+    if (!cell.isValid() || !wanted.isValid())
+        return !cell.isValid() && !wanted.isValid();
+    if (isIntegral(cell) && isIntegral(wanted))
+        return cell.toLongLong() == wanted.toLongLong();
+    if (isNumeric(cell) && isNumeric(wanted))
+        return cell.toDouble() == wanted.toDouble();
+    if (cell.typeId() == QMetaType::QByteArray || wanted.typeId() == QMetaType::QByteArray)
+        return cell.toByteArray() == wanted.toByteArray();
+    return cell.toString() == wanted.toString();
+}
+
+// Dates travel as text: the table stores them as YYYY-MM-DD.
+QVariant storedForm(const QVariant& v) {
+    if (!v.isValid())
+        return v;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (isIntegral(v))
+        return QVariant(v.toLongLong());
+    return v;
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const QVariant& raw) {
+    const QVariant v = storedForm(raw);
+    if (!v.isValid())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        // An empty blob is a value, not NULL; a null data pointer would bind NULL.
+        if (bytes.isEmpty())
+            return sqlite3_bind_zeroblob(stmt, index, 0);
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, text.isNull() ? "" : text.constData(),
+                                   static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection(QObject* parent) : QObject(parent) {}
+
+Connection::~Connection() {
+    Close();
+    for (const QPointer<Query>& q : m_queries)
+        if (q)
+            q->m_connection = nullptr;
+}
+
+QString Connection::paramValue(const QString& name) const {
+    for (const QString& line : m_params) {
+        const int eq = static_cast<int>(line.indexOf(QLatin1Char('=')));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+void Connection::setParam(const QString& name, const QString& value) {
+    for (QString& line : m_params) {
+        const int eq = static_cast<int>(line.indexOf(QLatin1Char('=')));
+        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            line = name + QLatin1Char('=') + value;
+            return;
+        }
+    }
+    m_params.append(name + QLatin1Char('=') + value);
+}
+
+void Connection::setDriverID(const QString& driver) {
+    if (driver == driverID())
+        return;
+    Close();
+    setParam(QStringLiteral("DriverID"), driver);
+}
+
+void Connection::setDatabase(const QString& path) {
+    Close();
+    setParam(QStringLiteral("Database"), path);
+}
+
+void Connection::setConnected(bool connected) {
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void Connection::Open() {
+    if (m_db)
+        return;
+    const QString path = database();
+    if (path.isEmpty())
+        throw Error(QStringLiteral("No database file is set for the connection"));
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = engineText(db, rc);
+        sqlite3_close_v2(db);
+        throw Error(text);
+    }
+    sqlite3_busy_timeout(db, 10000);
+
+    const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
+    const QByteArray lockingMode = locking == QLatin1String("EXCLUSIVE") ? "EXCLUSIVE" : "NORMAL";
+    // Synchronous is always FULL: OFF risks a corrupt file on power loss, whatever the lines say.
+    // The schema read at the end makes the engine look at the file's header, so a file that is
+    // not a database fails here and not at the first statement.
+    const QByteArray setup[] = {
+        "PRAGMA locking_mode = " + lockingMode,
+        "PRAGMA synchronous = FULL",
+        "PRAGMA cache_size = 10000",
+        "PRAGMA journal_mode = DELETE",
+        "PRAGMA foreign_keys = ON",
+        "SELECT count(*) FROM sqlite_master",
+    };
+    for (const QByteArray& sql : setup) {
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = engineText(db, rc);
+            sqlite3_close_v2(db);
+            throw Error(text);
+        }
+    }
+    m_db = db;
+    emit AfterConnect();
+}
+
+void Connection::Close() {
+    if (!m_db)
+        return;
+    const auto queries = m_queries;
+    for (const QPointer<Query>& q : queries)
+        if (q)
+            q->Close();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    emit AfterDisconnect();
+}
+
+void Connection::attach(Query* query) {
+    if (!m_queries.contains(query))
+        m_queries.append(query);
+}
+
+void Connection::detach(Query* query) {
+    m_queries.removeAll(query);
+    m_queries.removeAll(QPointer<Query>());
+}
+
+// ---------------------------------------------------------------------------------------
+// Param
+
+void Param::setAsString(const QString& text) {
+    m_type = ParamType::String;
+    m_value = text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+void Param::setAsInteger(int value) {
+    m_type = ParamType::Integer;
+    m_value = value;
+}
+
+void Param::setAsLargeInt(qint64 value) {
+    m_type = ParamType::LargeInt;
+    m_value = value;
+}
+
+void Param::setAsDate(const QDate& date) {
+    m_type = ParamType::Date;
+    m_value = date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+}
+
+void Param::setAsBlob(const QByteArray& bytes) {
+    m_type = ParamType::Blob;
+    m_value = bytes;
+}
+
+void Param::loadFromStream(QIODevice& device) {
+    if (!device.isSequential())
+        device.seek(0);
+    setAsBlob(device.readAll());
+}
+
+void Param::clear() {
+    m_type = ParamType::Unknown;
+    m_value = QVariant();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field
+
+QString Field::fieldName() const {
+    return m_query->m_columnNames.value(m_column);
+}
+
+QVariant Field::value() const {
+    return m_query->currentValue(m_column);
+}
+
+QString Field::asString() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+int Field::asInteger() const {
+    return value().toInt();
+}
+
+qint64 Field::asLargeInt() const {
+    return value().toLongLong();
+}
+
+QByteArray Field::asBytes() const {
+    const QVariant v = value();
+    if (!v.isValid())
+        return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+void Field::setValue(const QVariant& value) {
+    m_query->setFieldValue(m_column, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Query: statement and parameters
+
+Query::Query(QObject* parent) : QObject(parent) {}
+
+Query::Query(Connection* connection, QObject* parent) : QObject(parent) {
+    setConnection(connection);
+}
+
+Query::~Query() {
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+void Query::setConnection(Connection* connection) {
+    if (m_connection == connection)
+        return;
+    Close();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = connection;
+    if (connection)
+        connection->attach(this);
+}
+
+QStringList Query::parseParamNames(const QString& sql) {
+    QStringList names;
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    while (i < n) {
+        const int skipped = skipNonCode(sql, i);
+        if (skipped != i) {
+            i = skipped;
+            continue;
+        }
+        if (sql.at(i) != QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) { // a "::" cast, not a parameter
+            i += 2;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && isNameChar(sql.at(j)))
+            ++j;
+        if (j > i + 1) {
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+        }
+        i = j;
+    }
+    return names;
+}
+
+QString Query::tableNameOf(const QString& sql) {
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    bool afterFrom = false;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (afterFrom && c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (afterFrom) {
+            // A quoted or bracketed table name, or a bare word.
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+                const int end = skipNonCode(sql, i);
+                QString name = sql.mid(i + 1, end - i - 2);
+                if (c != QLatin1Char('['))
+                    name.replace(QString(2, c), QString(c));
+                return name;
+            }
+            int j = i;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            return sql.mid(i, j - i);
+        }
+        const int skipped = skipNonCode(sql, i);
+        if (skipped != i) {
+            i = skipped;
+            continue;
+        }
+        if (isNameChar(c)) {
+            int j = i;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            if (sql.mid(i, j - i).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0)
+                afterFrom = true;
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return QString();
+}
+
+void Query::setSQL(const QString& sql) {
+    Close();
+    if (sql == m_sql)
+        return;
+    m_sql = sql;
+    m_params.clear();
+    const QStringList names = parseParamNames(sql);
+    m_params.reserve(names.size());
+    for (const QString& name : names)
+        m_params.emplace_back(name);
+}
+
+Param& Query::ParamByName(const QString& name) {
+    for (Param& p : m_params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+QStringList Query::paramNames() const {
+    QStringList names;
+    for (const Param& p : m_params)
+        names.append(p.name());
+    return names;
+}
+
+void Query::raiseEngineError(sqlite3* db, const QString& fallback) {
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : fallback;
+    throw Error(text.isEmpty() ? fallback : text);
+}
+
+void Query::bindParams(sqlite3_stmt* stmt) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        const Param* found = nullptr;
+        if (raw && raw[0] == ':') {
+            const QString name = QString::fromUtf8(raw + 1);
+            for (const Param& p : m_params)
+                if (p.name().compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &p;
+                    break;
+                }
+        }
+        const int rc = found ? bindValue(stmt, i, found->value()) : sqlite3_bind_null(stmt, i);
+        if (rc != SQLITE_OK)
+            raiseEngineError(sqlite3_db_handle(stmt), QStringLiteral("Cannot bind a parameter"));
+    }
+}
+
+void Query::readResult(sqlite3_stmt* stmt) {
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+
+    std::vector<QVariant> cells;
+    cells.reserve(static_cast<size_t>(columns) * 256);
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            raiseEngineError(sqlite3_db_handle(stmt), QStringLiteral("Cannot read the result"));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                cells.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                cells.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                cells.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                cells.emplace_back(size > 0 ? QByteArray(data, size) : QByteArray(""));
+                break;
+            }
+            default:
+                cells.emplace_back();
+                break;
+            }
+        }
+        ++rows;
+    }
+    m_columnNames = names;
+    m_columnCount = columns;
+    m_cells.swap(cells);
+    m_rowCount = rows;
+    ++m_generation;
+}
+
+void Query::run(bool readRows) {
+    if (!m_connection)
+        throw Error(QStringLiteral("The query has no connection"));
+    if (!m_connection->Connected())
+        m_connection->Open();
+    sqlite3* db = m_connection->handle();
+
+    const QByteArray utf8 = m_sql.toUtf8();
+    const char* tail = utf8.constData();
+    const char* const end = tail + utf8.size();
+    bool ranOne = false;
+    while (tail < end) {
+        Statement stmt;
+        const char* next = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), stmt.out(), &next);
+        if (rc != SQLITE_OK)
+            raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
+        tail = next;
+        if (!stmt.get()) // only blanks or a comment remained
+            continue;
+        bindParams(stmt.get());
+        if (readRows) {
+            readResult(stmt.get());
+            return;
+        }
+        for (;;) {
+            const int step = sqlite3_step(stmt.get());
+            if (step == SQLITE_DONE)
+                break;
+            if (step != SQLITE_ROW)
+                raiseEngineError(db, QStringLiteral("Cannot run the statement"));
+        }
+        ranOne = true;
+    }
+    if (readRows || !ranOne)
+        throw Error(QStringLiteral("The statement text is empty"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Query: open, close, run
+
+void Query::clearResult() {
+    std::vector<QVariant>().swap(m_cells);
+    ++m_generation;
+    m_columnNames.clear();
+    m_columnCount = 0;
+    m_rowCount = 0;
+    m_current = -1;
+    m_eof = true;
+    m_bof = true;
+    m_editBuffer.clear();
+    m_editChanged.clear();
+}
+
+void Query::ExecSQL() {
+    Close();
+    run(false);
+}
+
+void Query::Open() {
+    if (Active())
+        return;
+    clearResult();
+    try {
+        run(true);
+    } catch (...) {
+        clearResult();
+        throw;
+    }
+    m_state = State::Browse;
+    m_current = m_rowCount > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_rowCount == 0;
+    notifyReset();
+    notifyCurrent();
+    emit AfterOpen(this);
+}
+
+void Query::Close() {
+    if (!Active())
+        return;
+    m_state = State::Inactive;
+    clearResult();
+    notifyReset();
+    notifyCurrent();
+    emit AfterClose(this);
+}
+
+void Query::setActive(bool active) {
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void Query::Refresh() {
+    if (!Active()) {
+        Open();
+        return;
+    }
+    checkBrowseMode();
+    const int idCol = idColumn();
+    const QVariant id = idCol >= 0 && m_current >= 0 ? value(m_current, idCol) : QVariant();
+    const int oldRow = m_current;
+    try {
+        run(true);
+    } catch (...) {
+        m_state = State::Inactive;
+        clearResult();
+        notifyReset();
+        notifyCurrent();
+        throw;
+    }
+    m_current = m_rowCount > 0 ? qBound(0, oldRow, m_rowCount - 1) : -1;
+    if (id.isValid()) {
+        const int col = idColumn();
+        for (int r = 0; col >= 0 && r < m_rowCount; ++r)
+            if (sameValue(value(r, col), id)) {
+                m_current = r;
+                break;
+            }
+    }
+    m_bof = m_current <= 0;
+    m_eof = m_rowCount == 0;
+    notifyReset();
+    notifyCurrent();
+}
+
+// ---------------------------------------------------------------------------------------
+// Query: navigation and fields
+
+void Query::requireActive() const {
+    if (!Active())
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::requireRecord() const {
+    requireActive();
+    if (m_current < 0 || m_current >= m_rowCount)
+        throw Error(QStringLiteral("The dataset has no current record"));
+}
+
+void Query::checkBrowseMode() {
+    requireActive();
+    if (m_state == State::Edit)
+        Post();
+}
+
+void Query::moveTo(int row) {
+    const bool moved = row != m_current;
+    m_current = row;
+    m_bof = false;
+    m_eof = false;
+    if (moved)
+        notifyCurrent();
+}
+
+void Query::setRecNo(int row) {
+    checkBrowseMode();
+    if (row < 0 || row >= m_rowCount || row == m_current)
+        return;
+    moveTo(row);
+}
+
+void Query::First() {
+    checkBrowseMode();
+    const int row = m_rowCount > 0 ? 0 : -1;
+    const bool moved = row != m_current;
+    m_current = row;
+    m_bof = true;
+    m_eof = m_rowCount == 0;
+    if (moved)
+        notifyCurrent();
+}
+
+void Query::Last() {
+    checkBrowseMode();
+    const int row = m_rowCount - 1;
+    const bool moved = row != m_current;
+    m_current = row;
+    m_eof = true;
+    m_bof = m_rowCount == 0;
+    if (moved)
+        notifyCurrent();
+}
+
+void Query::Next() {
+    checkBrowseMode();
+    m_bof = false;
+    if (m_current + 1 < m_rowCount) {
+        moveTo(m_current + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::Prior() {
+    checkBrowseMode();
+    m_eof = false;
+    if (m_current > 0) {
+        moveTo(m_current - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+bool Query::Locate(const QString& fieldName, const QVariant& wanted) {
+    checkBrowseMode();
+    const int col = fieldIndex(fieldName);
+    if (col < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
+    for (int r = 0; r < m_rowCount; ++r) {
+        if (sameValue(m_cells[static_cast<size_t>(r) * m_columnCount + col], wanted)) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::fieldIndex(const QString& name) const {
+    for (int c = 0; c < m_columnCount; ++c)
+        if (m_columnNames.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+Field Query::FieldByName(const QString& name) {
+    requireActive();
+    const int col = fieldIndex(name);
+    if (col < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, col);
+}
+
+QVariant Query::value(int row, int column) const {
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+        return QVariant();
+    return m_cells[static_cast<size_t>(row) * m_columnCount + column];
+}
+
+QVariant Query::currentValue(int column) const {
+    if (m_state == State::Edit && column >= 0 && column < m_columnCount)
+        return m_editBuffer[static_cast<size_t>(column)];
+    return value(m_current, column);
+}
+
+int Query::idColumn() const {
+    return fieldIndex(QStringLiteral("ID"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Query: editing
+
+void Query::Edit() {
+    requireRecord();
+    if (m_state == State::Edit)
+        return;
+    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount;
+    m_editBuffer.assign(first, first + m_columnCount);
+    m_editChanged.assign(static_cast<size_t>(m_columnCount), false);
+    m_state = State::Edit;
+}
+
+void Query::setFieldValue(const QString& name, const QVariant& value) {
+    requireActive();
+    const int col = fieldIndex(name);
+    if (col < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    setFieldValue(col, value);
+}
+
+void Query::setFieldValue(int column, const QVariant& value) {
+    if (m_state != State::Edit)
+        throw Error(QStringLiteral("The dataset is not in edit mode"));
+    if (column < 0 || column >= m_columnCount)
+        throw Error(QStringLiteral("Field index %1 out of range").arg(column));
+    const QVariant stored = storedForm(value);
+    // A result may carry a column twice (SELECT ID, * ...): every copy shows the new value.
+    const QString& name = m_columnNames.at(column);
+    for (int c = 0; c < m_columnCount; ++c)
+        if (m_columnNames.at(c).compare(name, Qt::CaseInsensitive) == 0) {
+            m_editBuffer[static_cast<size_t>(c)] = stored;
+            m_editChanged[static_cast<size_t>(c)] = true;
+        }
+}
+
+void Query::Cancel() {
+    if (m_state != State::Edit)
+        return;
+    m_state = State::Browse;
+    m_editBuffer.clear();
+    m_editChanged.clear();
+}
+
+void Query::Post() {
+    requireActive();
+    if (m_state != State::Edit)
+        return;
+
+    QStringList columns;
+    QList<QVariant> values;
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!m_editChanged[static_cast<size_t>(c)] ||
+            columns.contains(m_columnNames.at(c), Qt::CaseInsensitive))
+            continue;
+        columns.append(m_columnNames.at(c));
+        values.append(m_editBuffer[static_cast<size_t>(c)]);
+    }
+
+    if (!columns.isEmpty()) {
+        const QString table = tableNameOf(m_sql);
+        if (table.isEmpty())
+            throw Error(QStringLiteral("Cannot tell which table the record belongs to"));
+        const int idCol = idColumn();
+        if (idCol < 0)
+            throw Error(QStringLiteral("The record has no ID field to write it back by"));
+        QStringList sets;
+        for (const QString& col : columns)
+            sets.append(quoteIdentifier(col) + QStringLiteral(" = ?"));
+        const QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                            QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE \"ID\" = ?");
+
+        if (!m_connection || !m_connection->Connected())
+            throw Error(QStringLiteral("The connection is closed"));
+        sqlite3* db = m_connection->handle();
+        Statement stmt;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), stmt.out(),
+                               nullptr) != SQLITE_OK)
+            raiseEngineError(db, QStringLiteral("Cannot prepare the update"));
+        int index = 1;
+        for (const QVariant& v : values)
+            if (bindValue(stmt.get(), index++, v) != SQLITE_OK)
+                raiseEngineError(db, QStringLiteral("Cannot bind a value"));
+        if (bindValue(stmt.get(), index, value(m_current, idCol)) != SQLITE_OK)
+            raiseEngineError(db, QStringLiteral("Cannot bind a value"));
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+            raiseEngineError(db, QStringLiteral("Cannot write the record"));
+        if (sqlite3_changes(db) != 1)
+            throw Error(QStringLiteral("The record with ID %1 was not found in %2")
+                            .arg(value(m_current, idCol).toString(), table));
+    }
+
+    std::copy(m_editBuffer.begin(), m_editBuffer.end(),
+              m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount);
+    m_state = State::Browse;
+    m_editBuffer.clear();
+    m_editChanged.clear();
+    notifyRow(m_current);
+    emit AfterPost(this);
+}
+
+void Query::Delete() {
+    requireRecord();
+    Cancel();
+    const QString table = tableNameOf(m_sql);
+    if (table.isEmpty())
+        throw Error(QStringLiteral("Cannot tell which table the record belongs to"));
+    const int idCol = idColumn();
+    if (idCol < 0)
+        throw Error(QStringLiteral("The record has no ID field to delete it by"));
+    if (!m_connection || !m_connection->Connected())
+        throw Error(QStringLiteral("The connection is closed"));
+
+    sqlite3* db = m_connection->handle();
+    const QByteArray sql = (QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+                            QStringLiteral(" WHERE \"ID\" = ?"))
+                               .toUtf8();
+    Statement stmt;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), stmt.out(),
+                           nullptr) != SQLITE_OK)
+        raiseEngineError(db, QStringLiteral("Cannot prepare the delete"));
+    if (bindValue(stmt.get(), 1, value(m_current, idCol)) != SQLITE_OK)
+        raiseEngineError(db, QStringLiteral("Cannot bind a value"));
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+        raiseEngineError(db, QStringLiteral("Cannot delete the record"));
+
+    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount;
+    m_cells.erase(first, first + m_columnCount);
+    --m_rowCount;
+    ++m_generation;
+    if (m_current >= m_rowCount)
+        m_current = m_rowCount - 1;
+    m_eof = m_rowCount == 0;
+    m_bof = m_current <= 0;
+    notifyReset();
+    notifyCurrent();
+    emit AfterDelete(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Query: bound controls
+
+void Query::DisableControls() {
+    ++m_disableCount;
+}
+
+void Query::EnableControls() {
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        emit dataReset();
+        emit currentChanged(m_current);
+    }
+}
+
+void Query::notifyReset() {
+    if (m_disableCount == 0)
+        emit dataReset();
+}
+
+void Query::notifyCurrent() {
+    if (m_disableCount == 0)
+        emit currentChanged(m_current);
+}
+
+void Query::notifyRow(int row) {
+    if (m_disableCount == 0)
+        emit rowChanged(row);
+}
+
+} // namespace platform

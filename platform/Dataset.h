@@ -1,0 +1,260 @@
+#pragma once
+
+// A small dataset layer over the SQLite 3 C API: a connection with name=value parameter
+// lines, and a query that holds one statement text, binds named parameters, reads its whole
+// result into memory and keeps a current record that bound controls follow.
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class QIODevice;
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class Query;
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    // name=value lines; when a name occurs more than once the first line is the one in force.
+    QStringList& Params() { return m_params; }
+    const QStringList& Params() const { return m_params; }
+    // The value in force for a name (names compare without letter case); empty when absent.
+    QString paramValue(const QString& name) const;
+
+    void setDriverID(const QString& driver);
+    QString driverID() const { return paramValue(QStringLiteral("DriverID")); }
+    // Changing the database of a connected connection disconnects it first.
+    void setDatabase(const QString& path);
+    QString database() const { return paramValue(QStringLiteral("Database")); }
+    void setLoginPrompt(bool prompt) { m_loginPrompt = prompt; }
+    bool loginPrompt() const { return m_loginPrompt; }
+
+    // Raises platform::Error with the engine's text; a failed connect leaves it disconnected.
+    void Open();
+    // Closes every query attached to the connection first.
+    void Close();
+    bool Connected() const { return m_db != nullptr; }
+    void setConnected(bool connected);
+
+    // The engine handle while connected (nullptr otherwise).
+    sqlite3* handle() const { return m_db; }
+
+signals:
+    void AfterConnect();
+    void AfterDisconnect();
+
+private:
+    friend class Query;
+    void attach(Query* query);
+    void detach(Query* query);
+    void setParam(const QString& name, const QString& value);
+
+    QStringList m_params;
+    bool m_loginPrompt = false;
+    sqlite3* m_db = nullptr;
+    QList<QPointer<Query>> m_queries;
+};
+
+enum class ParamType { Unknown, String, Integer, LargeInt, Date, Blob };
+
+// One named parameter of a statement (written ":name" in the text).
+class Param {
+public:
+    explicit Param(const QString& name = QString()) : m_name(name) {}
+
+    QString name() const { return m_name; }
+    ParamType dataType() const { return m_type; }
+    // Null until a value is set; an unset parameter is bound as NULL.
+    bool isNull() const { return m_value.isNull(); }
+    QVariant value() const { return m_value; }
+
+    void setAsString(const QString& text);
+    void setAsInteger(int value);
+    void setAsLargeInt(qint64 value);
+    // Stored as the text YYYY-MM-DD.
+    void setAsDate(const QDate& date);
+    void setAsBlob(const QByteArray& bytes);
+    // Takes the whole content of the device (from its start when it can seek).
+    void loadFromStream(QIODevice& device);
+    void loadFromStream(const QByteArray& bytes) { setAsBlob(bytes); }
+    void clear();
+
+    QString asString() const { return m_value.toString(); }
+
+private:
+    QString m_name;
+    ParamType m_type = ParamType::Unknown;
+    QVariant m_value;
+};
+
+// A column of the query's current record.
+class Field {
+public:
+    Field(Query* query, int column) : m_query(query), m_column(column) {}
+
+    QString fieldName() const;
+    int index() const { return m_column; }
+    QVariant value() const;
+    bool isNull() const { return value().isNull(); }
+    // Null reads as an empty text, 0 or empty bytes.
+    QString asString() const;
+    int asInteger() const;
+    qint64 asLargeInt() const;
+    QByteArray asBytes() const;
+
+    // Only while the query is in edit state (Edit()).
+    void setValue(const QVariant& value);
+    void setAsString(const QString& text) { setValue(text); }
+    void setAsInteger(int value) { setValue(value); }
+    void setAsLargeInt(qint64 value) { setValue(value); }
+
+private:
+    Query* m_query;
+    int m_column;
+};
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit };
+
+    explicit Query(QObject* parent = nullptr);
+    explicit Query(Connection* connection, QObject* parent = nullptr);
+    ~Query() override;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // Replaces the statement and closes the query. The same text again keeps the bound
+    // parameter values; a new text starts with the (unbound) parameters it names.
+    void setSQL(const QString& sql);
+    QString SQL() const { return m_sql; }
+
+    // Names compare without letter case; an unknown name raises platform::Error.
+    Param& ParamByName(const QString& name);
+    QStringList paramNames() const;
+    int paramCount() const { return static_cast<int>(m_params.size()); }
+
+    // Runs statements that return no rows; the query stays closed.
+    void ExecSQL();
+    // Runs the statement and reads the whole result; an open query stays open unchanged.
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    void setActive(bool active);
+    State state() const { return m_state; }
+    // Runs the open statement again, keeping the current record where possible.
+    void Refresh();
+
+    // Result and navigation.
+    int RecordCount() const { return m_rowCount; }
+    bool IsEmpty() const { return m_rowCount == 0; }
+    int RecNo() const { return m_current; }
+    void setRecNo(int row);
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    // Exact match on the first column of that name; moves only when found.
+    bool Locate(const QString& fieldName, const QVariant& value);
+
+    // Raises platform::Error for a name the result does not carry (or a closed query).
+    Field FieldByName(const QString& name);
+    Field fields(int column) { return Field(this, column); }
+    int fieldIndex(const QString& name) const;
+    int fieldCount() const { return m_columnCount; }
+    QStringList fieldNames() const { return m_columnNames; }
+    // Stored value of a cell; null outside the result.
+    QVariant value(int row, int column) const;
+    // Changes whenever the rows are replaced or removed, so a bound control can tell that
+    // what it was last told about is gone.
+    quint64 resultGeneration() const { return m_generation; }
+    // The current record's value, with the pending change while in edit state.
+    QVariant currentValue(int column) const;
+
+    // Change the current record and write it back as one UPDATE of the row with its ID.
+    void Edit();
+    void setFieldValue(const QString& name, const QVariant& value);
+    void setFieldValue(int column, const QVariant& value);
+    void Post();
+    void Cancel();
+    // Deletes the current record's row (by its ID) and drops it from the result.
+    void Delete();
+
+    // Nested: bound controls hear nothing until the last EnableControls, then one reset.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // The table the statement reads (after its first FROM), without quotes.
+    static QString tableNameOf(const QString& sql);
+    // The parameter names of a statement in order of first appearance.
+    static QStringList parseParamNames(const QString& sql);
+
+signals:
+    void AfterOpen(platform::Query* dataSet);
+    void AfterPost(platform::Query* dataSet);
+    void AfterDelete(platform::Query* dataSet);
+    void AfterClose(platform::Query* dataSet);
+
+    // For bound controls; not sent while controls are disabled.
+    void dataReset();
+    void currentChanged(int row);
+    void rowChanged(int row);
+
+private:
+    friend class Connection;
+    friend class Field;
+
+    void run(bool readRows);
+    void bindParams(sqlite3_stmt* stmt);
+    void readResult(sqlite3_stmt* stmt);
+    void clearResult();
+    void checkBrowseMode();
+    void requireActive() const;
+    void requireRecord() const;
+    int idColumn() const;
+    void moveTo(int row);
+    void notifyReset();
+    void notifyCurrent();
+    void notifyRow(int row);
+    [[noreturn]] void raiseEngineError(sqlite3* db, const QString& fallback);
+
+    QPointer<Connection> m_connection;
+    QString m_sql;
+    std::vector<Param> m_params;
+
+    State m_state = State::Inactive;
+    QStringList m_columnNames;
+    int m_columnCount = 0;
+    int m_rowCount = 0;
+    // Row-major cells of the whole result.
+    std::vector<QVariant> m_cells;
+    int m_current = -1;
+    quint64 m_generation = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    std::vector<QVariant> m_editBuffer;
+    std::vector<bool> m_editChanged;
+
+    int m_disableCount = 0;
+};
+
+} // namespace platform

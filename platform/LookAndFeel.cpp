@@ -1,0 +1,91 @@
+#include "platform/LookAndFeel.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace platform {
+
+namespace {
+QString& currentName() {
+    static QString name;
+    return name;
+}
+
+struct PaletteColors {
+    const char* name;
+    QColor window, base, alternateBase, text, button, highlight, highlightedText;
+};
+
+const PaletteColors kPalettes[] = {
+    {"Calmness", QColor(232, 238, 235), QColor(255, 255, 255), QColor(242, 246, 244),
+     QColor(32, 40, 36), QColor(222, 231, 226), QColor(96, 140, 120), QColor(255, 255, 255)},
+    {"Clearness", QColor(240, 243, 248), QColor(255, 255, 255), QColor(245, 247, 251),
+     QColor(30, 34, 44), QColor(228, 233, 242), QColor(70, 120, 200), QColor(255, 255, 255)},
+    {"Office Colorful", QColor(226, 233, 245), QColor(255, 255, 255), QColor(239, 243, 250),
+     QColor(20, 30, 50), QColor(210, 222, 242), QColor(43, 87, 154), QColor(255, 255, 255)},
+    {"Office White", QColor(250, 250, 250), QColor(255, 255, 255), QColor(246, 246, 246),
+     QColor(38, 38, 38), QColor(240, 240, 240), QColor(0, 114, 198), QColor(255, 255, 255)},
+};
+
+const PaletteColors* find(const QString& name) {
+    for (const PaletteColors& p : kPalettes)
+        if (name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+
+QPalette makePalette(const PaletteColors& c) {
+    QPalette pal;
+    pal.setColor(QPalette::Window, c.window);
+    pal.setColor(QPalette::WindowText, c.text);
+    pal.setColor(QPalette::Base, c.base);
+    pal.setColor(QPalette::AlternateBase, c.alternateBase);
+    pal.setColor(QPalette::Text, c.text);
+    pal.setColor(QPalette::Button, c.button);
+    pal.setColor(QPalette::ButtonText, c.text);
+    pal.setColor(QPalette::Highlight, c.highlight);
+    pal.setColor(QPalette::HighlightedText, c.highlightedText);
+    pal.setColor(QPalette::ToolTipBase, c.base);
+    pal.setColor(QPalette::ToolTipText, c.text);
+    pal.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(140, 140, 140));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(140, 140, 140));
+    return pal;
+}
+} // namespace
+
+void initLookAndFeel(const QString& paletteName) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    // The program's texts are laid out for Segoe UI 9 pt; elsewhere the desktop's sans-serif
+    // at the same size takes its place.
+    QFont font(QStringLiteral("Segoe UI"), 9);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
+    setSkinPalette(paletteName);
+}
+
+QStringList skinPaletteNames() {
+    QStringList names;
+    for (const PaletteColors& p : kPalettes)
+        names << QLatin1String(p.name);
+    return names;
+}
+
+bool setSkinPalette(const QString& name) {
+    const PaletteColors* colors = find(name);
+    if (!colors)
+        return false;
+    QApplication::setPalette(makePalette(*colors));
+    currentName() = name;
+    return true;
+}
+
+QString skinPaletteName() {
+    return currentName();
+}
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The program-wide look: Qt's Fusion style coloured by one of our named palettes.
+// Set once before any window exists; the settings dialog may switch the palette later.
+void initLookAndFeel(const QString& paletteName);
+
+// Names offered to the user, in menu order.
+QStringList skinPaletteNames();
+
+// Switches the palette; an unknown name leaves the current one and returns false.
+bool setSkinPalette(const QString& name);
+QString skinPaletteName();
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+namespace platform {
+
+// The rich-text editor of the windows: the batch summary, the keyword box and the read-only
+// record viewer. Positions count a line break as one character, as the document does.
+// Content is stored as RTF through platform/Rtf.h.
+class RichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    // --- selection ---
+    int SelStart() const;
+    // Collapses the selection at `position` (clamped to the text).
+    void setSelStart(int position);
+    int SelLength() const;
+    // Selects `length` characters from SelStart (clamped to the text).
+    void setSelLength(int length);
+    // The selected text with each line break as "\r\n".
+    QString SelText() const;
+
+    // --- character attributes of the selection (or of the insertion point) ---
+    // With a selection, the format of its first character; otherwise the format that typed
+    // text would get.
+    QTextCharFormat selAttributes() const;
+    bool selBold() const;
+    bool selItalic() const;
+    // The effective colour: black (the palette's text colour) where none is set.
+    QColor selColor() const;
+    void setSelBold(bool on);
+    void setSelItalic(bool on);
+    void setSelColor(const QColor& color);
+    void setSelBackground(const QColor& color);
+    void setSelSize(int points);
+
+    // Merges `format` into `length` characters from `start` without touching the visible
+    // selection.
+    void setRangeFormat(int start, int length, const QTextCharFormat& format);
+
+    // The format of text that carries no formatting of its own (after clearAll, typed into an
+    // empty editor, and what resetAllToDefaultFormat gives the whole text).
+    QTextCharFormat defaultCharFormat() const { return m_defaultFormat; }
+    void setDefaultCharFormat(const QTextCharFormat& format);
+    void resetAllToDefaultFormat();
+
+    // --- text ---
+    // Appends one line: an empty text or one that ends with a line break gets `line` and a line
+    // break; otherwise a line break and `line`. Line breaks inside `line` start further lines.
+    // The new text takes the format at the selection (or insertion point), and the caret
+    // ends after it keeping that format, so a style set before one line carries on.
+    void appendLine(const QString& line);
+    // Plain text with each line break as "\r\n".
+    QString Text() const;
+    // Plain text with each line break as "\n": positions equal editor positions.
+    QString plainText() const;
+    void clearAll();
+
+    // --- repainting and scrolling ---
+    // Nested: repainting resumes at the endUpdate matching the first beginUpdate.
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateDepth > 0; }
+    void scrollCaretIntoView();
+    // Shows the last line; neither the caret nor the keyboard focus moves.
+    void scrollToEnd();
+
+    // --- storage ---
+    QByteArray saveRtf() const;
+    // Replaces the content; plain text that is not RTF is loaded as text. Never throws.
+    void loadRtf(const QByteArray& rtf);
+
+protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    int clampPosition(int position) const;
+    void mergeSelectionFormat(const QTextCharFormat& format);
+    QRect selectionBarRect() const;
+    void selectBarLines(int fromY, int toY);
+
+    QTextCharFormat m_defaultFormat;
+    int m_updateDepth = 0;
+    bool m_viewportWasEnabled = true;
+    bool m_barSelecting = false;
+    int m_barAnchorY = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,1042 @@
+#include "platform/Rtf.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVector>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace platform::rtf {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five holes map to the C1 controls,
+// as Windows itself decodes them.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QChar fromCp1252(uchar b) {
+    return QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+}
+
+// The Windows-1252 byte for a character, or -1. C1 controls go out as \u so that no reader
+// takes them for the printable characters of the code page.
+int toCp1252(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    if (c < 0x100)
+        return -1;
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+QString decodeCp1252(QByteArrayView bytes) {
+    QString s;
+    s.reserve(bytes.size());
+    for (char b : bytes)
+        s.append(fromCp1252(uchar(b)));
+    return s;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Unpaired surrogates come only from damaged \u sequences; they would upset the text layout and
+// stand for nothing readable, so they go.
+void dropLoneSurrogates(QString& s) {
+    bool lone = false;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            lone = true;
+    }
+    if (!lone)
+        return;
+    QString out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += s.at(++i);
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    s = out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+struct OutProps {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int font = 0;
+    int halfPoints = 20;
+    int fg = 0; // colour table index, 0 = automatic
+    int bg = 0;
+};
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument& doc) : m_doc(doc) {
+        const QFont def = doc.defaultFont();
+        m_defaultFamily = def.family();
+        const qreal pt = def.pointSizeF();
+        m_defaultHalfPoints = pt > 0 ? qRound(pt * 2) : 20;
+        m_fonts.append(m_defaultFamily);
+        m_fontIndex.insert(m_defaultFamily, 0);
+    }
+
+    QByteArray run() {
+        // First pass: the tables hold only what the text uses.
+        for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
+            if (b.begin().atEnd())
+                propsOf(b.charFormat());
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                propsOf(it.fragment());
+        }
+
+        m_out.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 512);
+        m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl";
+        for (int i = 0; i < m_fonts.size(); ++i) {
+            m_out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+            m_needDelim = false;
+            appendText(m_fonts.at(i));
+            m_out += ";}";
+        }
+        m_out += "}\r\n{\\colortbl ;";
+        for (QRgb c : std::as_const(m_colors)) {
+            m_out += "\\red" + QByteArray::number(qRed(c)) + "\\green" +
+                     QByteArray::number(qGreen(c)) + "\\blue" + QByteArray::number(qBlue(c)) +
+                     ';';
+        }
+        m_out += "}\r\n\\viewkind4\\uc1\\pard\\plain\\f0\\fs" +
+                 QByteArray::number(m_defaultHalfPoints);
+        m_needDelim = true;
+        m_cur = OutProps{};
+        m_cur.halfPoints = m_defaultHalfPoints;
+
+        for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
+            if (b.begin().atEnd())
+                switchTo(propsOf(b.charFormat()));
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                switchTo(propsOf(f));
+                appendText(f.text());
+            }
+            // Every paragraph, the last included, is closed as the Windows controls do.
+            m_out += "\\par\r\n";
+            m_needDelim = false;
+        }
+        m_out += "}\r\n";
+        return m_out;
+    }
+
+private:
+    int colorIndex(const QColor& c) {
+        const QRgb rgb = c.rgb() | 0xFF000000u;
+        auto it = m_colorIndex.constFind(rgb);
+        if (it != m_colorIndex.constEnd())
+            return *it;
+        m_colors.append(rgb);
+        const int index = int(m_colors.size()); // entry 0 is "automatic"
+        m_colorIndex.insert(rgb, index);
+        return index;
+    }
+
+    // Fragments share a handful of formats; work each out once.
+    OutProps propsOf(const QTextFragment& fragment) {
+        const int index = fragment.charFormatIndex();
+        auto it = m_propsByFormat.constFind(index);
+        if (it == m_propsByFormat.constEnd())
+            it = m_propsByFormat.insert(index, propsOf(fragment.charFormat()));
+        return *it;
+    }
+
+    OutProps propsOf(const QTextCharFormat& f) {
+        OutProps p;
+        p.bold = f.fontWeight() > QFont::Medium;
+        p.italic = f.fontItalic();
+        const auto ul = f.underlineStyle();
+        p.underline = f.fontUnderline() ||
+                      (ul != QTextCharFormat::NoUnderline && ul != QTextCharFormat::SpellCheckUnderline);
+        p.strike = f.fontStrikeOut();
+        QString family = m_defaultFamily;
+        const QStringList families = f.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.first().isEmpty())
+            family = families.first();
+        auto fit = m_fontIndex.constFind(family);
+        if (fit == m_fontIndex.constEnd()) {
+            fit = m_fontIndex.insert(family, int(m_fonts.size()));
+            m_fonts.append(family);
+        }
+        p.font = *fit;
+        const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 0;
+        p.halfPoints = pt > 0 ? std::clamp(qRound(pt * 2), 1, 3276) : m_defaultHalfPoints;
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            p.fg = colorIndex(f.foreground().color());
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            p.bg = colorIndex(f.background().color());
+        return p;
+    }
+
+    void word(const char* w) {
+        m_out += w;
+        m_needDelim = true;
+    }
+    void word(const char* w, int n) {
+        m_out += w;
+        m_out += QByteArray::number(n);
+        m_needDelim = true;
+    }
+
+    void switchTo(const OutProps& p) {
+        if (p.bold != m_cur.bold)
+            word(p.bold ? "\\b" : "\\b0");
+        if (p.italic != m_cur.italic)
+            word(p.italic ? "\\i" : "\\i0");
+        if (p.underline != m_cur.underline)
+            word(p.underline ? "\\ul" : "\\ulnone");
+        if (p.strike != m_cur.strike)
+            word(p.strike ? "\\strike" : "\\strike0");
+        if (p.font != m_cur.font)
+            word("\\f", p.font);
+        if (p.halfPoints != m_cur.halfPoints)
+            word("\\fs", p.halfPoints);
+        if (p.fg != m_cur.fg)
+            word("\\cf", p.fg);
+        if (p.bg != m_cur.bg)
+            word("\\highlight", p.bg);
+        m_cur = p;
+    }
+
+    void appendText(const QString& text) {
+        static const char hex[] = "0123456789abcdef";
+        for (const QChar qc : text) {
+            const char16_t c = qc.unicode();
+            if (c >= 0x20 && c < 0x7F) {
+                if (m_needDelim) {
+                    m_out += ' ';
+                    m_needDelim = false;
+                }
+                if (c == '\\' || c == '{' || c == '}')
+                    m_out += '\\';
+                m_out += char(c);
+                continue;
+            }
+            switch (c) {
+            case '\t':
+                word("\\tab");
+                continue;
+            case 0x2028: // line break inside a paragraph
+                word("\\line");
+                continue;
+            case 0x00A0:
+                m_out += "\\~";
+                continue;
+            case 0x00AD:
+                m_out += "\\-";
+                continue;
+            case 0x2011:
+                m_out += "\\_";
+                continue;
+            default:
+                break;
+            }
+            if (c < 0x20 || c == 0x7F || c == QChar::ObjectReplacementCharacter ||
+                c == QChar::ParagraphSeparator)
+                continue;
+            const int b = toCp1252(c);
+            if (b >= 0) {
+                m_out += "\\'";
+                m_out += hex[b >> 4];
+                m_out += hex[b & 15];
+            } else {
+                m_out += "\\u";
+                m_out += QByteArray::number(int(qint16(c)));
+                m_out += '?';
+            }
+            m_needDelim = false;
+        }
+    }
+
+    const QTextDocument& m_doc;
+    QString m_defaultFamily;
+    int m_defaultHalfPoints = 20;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QVector<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    QHash<int, OutProps> m_propsByFormat;
+    QByteArray m_out;
+    OutProps m_cur;
+    bool m_needDelim = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+struct CharProps {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int font = -1;      // -1: the default font (\deff)
+    int halfPoints = 0; // 0: the document's default size
+    int fg = -1;        // colour table index; -1 or an "auto" entry: no colour
+    int bg = -1;
+
+    bool operator==(const CharProps& o) const {
+        return bold == o.bold && italic == o.italic && underline == o.underline &&
+               strike == o.strike && font == o.font && halfPoints == o.halfPoints && fg == o.fg &&
+               bg == o.bg;
+    }
+    bool operator!=(const CharProps& o) const { return !(*this == o); }
+};
+
+enum class Dest : unsigned char { Text, Skip, FontTable, ColorTable };
+
+struct GroupState {
+    CharProps chr;
+    int uc = 1;
+    Dest dest = Dest::Text;
+};
+
+// Deeper groups are still balanced but share their parent's state.
+constexpr int kMaxDepth = 200;
+constexpr int kMaxWordLength = 32;
+
+int codePageForCharset(int charset) {
+    switch (charset) {
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0; // the document's code page
+    }
+}
+
+QByteArray decoderName(int codePage) {
+    switch (codePage) {
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "EUC-KR";
+    case 950:
+        return "Big5";
+    case 10000:
+        return "macintosh";
+    case 65001:
+        return "UTF-8";
+    default:
+        return "windows-" + QByteArray::number(codePage);
+    }
+}
+
+class Reader {
+public:
+    Reader(QByteArrayView bytes, QTextDocument& doc)
+        : m_p(bytes.data()), m_end(bytes.data() + bytes.size()), m_cursor(&doc) {}
+
+    void run() {
+        m_cursor.beginEditBlock();
+        while (m_p < m_end) {
+            const char c = *m_p++;
+            switch (c) {
+            case '{':
+                openGroup();
+                break;
+            case '}':
+                if (!closeGroup())
+                    m_p = m_end;
+                break;
+            case '\\':
+                controlWord();
+                break;
+            case '\r':
+            case '\n':
+            case '\0':
+                break;
+            default:
+                plainByte(uchar(c));
+                break;
+            }
+        }
+        flushBytes();
+        flushRun();
+        // A last \par is the document's own end and adds no empty line.
+        m_cursor.endEditBlock();
+    }
+
+private:
+    // --- groups ---
+
+    void openGroup() {
+        flushBytes();
+        m_skipChars = 0;
+        if (m_stack.size() < kMaxDepth)
+            m_stack.push_back(m_st);
+        else
+            ++m_overflowDepth;
+    }
+
+    // False when the outermost group has closed: what follows is not part of the document.
+    bool closeGroup() {
+        flushBytes();
+        m_skipChars = 0;
+        if (m_overflowDepth > 0) {
+            --m_overflowDepth;
+            return true;
+        }
+        if (m_stack.isEmpty())
+            return false;
+        if (m_st.dest == Dest::FontTable)
+            commitFont();
+        m_st = m_stack.takeLast();
+        return !m_stack.isEmpty();
+    }
+
+    // --- control words and symbols ---
+
+    void controlWord() {
+        if (m_p >= m_end)
+            return;
+        const char first = *m_p;
+        if (!isAsciiLetter(first)) {
+            ++m_p;
+            controlSymbol(first);
+            return;
+        }
+        const char* start = m_p;
+        while (m_p < m_end && isAsciiLetter(*m_p))
+            ++m_p;
+        const qsizetype length = m_p - start;
+        bool hasParam = false;
+        qint64 value = 0;
+        bool negative = false;
+        if (m_p < m_end && *m_p == '-' && m_p + 1 < m_end && isAsciiDigit(m_p[1])) {
+            negative = true;
+            ++m_p;
+        }
+        while (m_p < m_end && isAsciiDigit(*m_p)) {
+            hasParam = true;
+            if (value < 100000000000LL)
+                value = value * 10 + (*m_p - '0');
+            ++m_p;
+        }
+        if (m_p < m_end && *m_p == ' ')
+            ++m_p;
+        if (negative)
+            value = -value;
+        value = std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max());
+        if (length > kMaxWordLength)
+            return;
+        handleWord(QByteArrayView(start, length), hasParam, int(value));
+    }
+
+    void controlSymbol(char c) {
+        if (c == '\'') {
+            hexByte();
+            return;
+        }
+        if (c == '\r' || c == '\n') { // a backslash before a line end stands for \par
+            handleWord("par", false, 0);
+            return;
+        }
+        if (m_skipChars > 0 && c != '*') {
+            --m_skipChars;
+            return;
+        }
+        switch (c) {
+        case '*':
+            m_st.dest = Dest::Skip;
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            textChar(QChar(char16_t(c)));
+            break;
+        case '~':
+            textChar(QChar(0x00A0));
+            break;
+        case '-':
+            textChar(QChar(0x00AD));
+            break;
+        case '_':
+            textChar(QChar(0x2011));
+            break;
+        case '\t':
+            textChar(QChar('\t'));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void hexByte() {
+        const int hi = m_p < m_end ? hexValue(m_p[0]) : -1;
+        const int lo = m_p + 1 < m_end ? hexValue(m_p[1]) : -1;
+        if (hi < 0 || lo < 0)
+            return; // damaged escape: what follows is read as ordinary text
+        m_p += 2;
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        const uchar b = uchar(hi * 16 + lo);
+        switch (m_st.dest) {
+        case Dest::Text: {
+            const int cp = currentCodePage();
+            if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+                flushBytes();
+            m_bytesCodePage = cp;
+            m_bytes.append(char(b));
+            break;
+        }
+        case Dest::FontTable:
+            m_fontName.append(fromCp1252(b));
+            break;
+        default:
+            break;
+        }
+    }
+
+    enum class Kw : unsigned char {
+        Unknown, Bin, FontTable, ColorTable, SkipDest, Par, Line, Tab, Pard, Plain, U, Uc,
+        Bold, Italic, Strike, UnderlineOn, UnderlineOff, Font, FontSize, Fg, Bg, Deff, AnsiCpg,
+        CodePage, FCharset, Red, Green, Blue, Char
+    };
+    struct Keyword {
+        Kw kind = Kw::Unknown;
+        int value = 0; // a character for Char, a code page for CodePage
+    };
+
+    static Keyword lookup(QByteArrayView w) {
+        static const QHash<QByteArray, Keyword> table = [] {
+            QHash<QByteArray, Keyword> t;
+            for (const char* n :
+                 {"stylesheet", "info",     "pict",       "object",     "objdata",
+                  "header",     "headerl",  "headerr",    "headerf",    "footer",
+                  "footerl",    "footerr",  "footerf",    "footnote",   "annotation",
+                  "fldinst",    "listtable", "listoverridetable", "revtbl", "rsidtbl",
+                  "generator",  "themedata", "colorschememapping", "latentstyles",
+                  "datastore",  "xmlnstbl", "filetbl",    "bkmkstart",  "bkmkend",
+                  "shp",        "shpinst",  "nonshppict", "template",   "private",
+                  "atnid",      "atnauthor", "xe",        "tc",         "rxe",
+                  "pgdsctbl",   "listpicture", "mmathPr", "author",     "operator",
+                  "title",      "subject",  "keywords",   "comment",    "doccomm",
+                  "company"})
+                t.insert(n, {Kw::SkipDest});
+            for (const char* n :
+                 {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                  "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                  "ululdbwave", "ulw", "ulwave"})
+                t.insert(n, {Kw::UnderlineOn});
+            const std::pair<const char*, Kw> words[] = {
+                {"bin", Kw::Bin},           {"fonttbl", Kw::FontTable},
+                {"colortbl", Kw::ColorTable}, {"par", Kw::Par},
+                {"sect", Kw::Par},          {"page", Kw::Par},
+                {"row", Kw::Par},           {"line", Kw::Line},
+                {"tab", Kw::Tab},           {"cell", Kw::Tab},
+                {"pard", Kw::Pard},         {"plain", Kw::Plain},
+                {"u", Kw::U},               {"uc", Kw::Uc},
+                {"b", Kw::Bold},            {"i", Kw::Italic},
+                {"strike", Kw::Strike},     {"striked", Kw::Strike},
+                {"ulnone", Kw::UnderlineOff}, {"f", Kw::Font},
+                {"fs", Kw::FontSize},       {"cf", Kw::Fg},
+                {"highlight", Kw::Bg},      {"cb", Kw::Bg},
+                {"chcbpat", Kw::Bg},        {"deff", Kw::Deff},
+                {"ansicpg", Kw::AnsiCpg},   {"fcharset", Kw::FCharset},
+                {"red", Kw::Red},           {"green", Kw::Green},
+                {"blue", Kw::Blue}};
+            for (const auto& [n, k] : words)
+                t.insert(n, {k});
+            t.insert("ansi", {Kw::CodePage, 1252});
+            t.insert("mac", {Kw::CodePage, 10000});
+            t.insert("pc", {Kw::CodePage, 437});
+            t.insert("pca", {Kw::CodePage, 850});
+            const std::pair<const char*, char16_t> chars[] = {
+                {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},
+                {"lquote", 0x2018},  {"rquote", 0x2019},    {"ldblquote", 0x201C},
+                {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
+                {"qmspace", 0x2005}, {"zwj", 0x200D},       {"zwnj", 0x200C}};
+            for (const auto& [n, c] : chars)
+                t.insert(n, {Kw::Char, c});
+            return t;
+        }();
+        return table.value(QByteArray::fromRawData(w.data(), w.size()));
+    }
+
+    void handleWord(QByteArrayView w, bool hasParam, int param) {
+        const Keyword key = lookup(w);
+        if (key.kind == Kw::Bin) {
+            // Binary data is never text, whatever the destination.
+            if (hasParam && param > 0)
+                m_p += std::min<qint64>(param, m_end - m_p);
+            return;
+        }
+        if (m_skipChars > 0) {
+            switch (key.kind) {
+            case Kw::Par:
+            case Kw::Line:
+            case Kw::Tab:
+            case Kw::Pard:
+            case Kw::Plain:
+            case Kw::U:
+                // Structure is never a stand-in for a character; nor is the next \u.
+                m_skipChars = 0;
+                break;
+            default:
+                --m_skipChars;
+                return;
+            }
+        }
+        if (m_st.dest == Dest::Skip)
+            return;
+        flushBytes();
+
+        switch (key.kind) {
+        case Kw::FontTable:
+            m_st.dest = Dest::FontTable;
+            return;
+        case Kw::ColorTable:
+            m_st.dest = Dest::ColorTable;
+            m_colors.clear();
+            m_formatCache.clear();
+            resetColor();
+            return;
+        case Kw::SkipDest:
+            m_st.dest = Dest::Skip;
+            return;
+        default:
+            break;
+        }
+
+        if (m_st.dest == Dest::FontTable) {
+            if (key.kind == Kw::Font) {
+                commitFont();
+                m_fontNum = param;
+            } else if (key.kind == Kw::FCharset) {
+                m_fontCharset = param;
+            } else if (key.kind == Kw::U) {
+                unicodeChar(param);
+            }
+            return;
+        }
+        if (m_st.dest == Dest::ColorTable) {
+            if (key.kind == Kw::Red)
+                m_red = std::clamp(param, 0, 255);
+            else if (key.kind == Kw::Green)
+                m_green = std::clamp(param, 0, 255);
+            else if (key.kind == Kw::Blue)
+                m_blue = std::clamp(param, 0, 255);
+            return;
+        }
+
+        const bool on = !hasParam || param != 0;
+        CharProps& c = m_st.chr;
+        switch (key.kind) {
+        case Kw::Par:
+            paragraph();
+            break;
+        case Kw::Line:
+            textChar(QChar(QChar::LineSeparator));
+            break;
+        case Kw::Tab:
+            textChar(QChar('\t'));
+            break;
+        case Kw::Char:
+            textChar(QChar(char16_t(key.value)));
+            break;
+        case Kw::U:
+            unicodeChar(param);
+            break;
+        case Kw::Uc:
+            m_st.uc = std::clamp(param, 0, 16);
+            break;
+        case Kw::Bold:
+            c.bold = on;
+            break;
+        case Kw::Italic:
+            c.italic = on;
+            break;
+        case Kw::Strike:
+            c.strike = on;
+            break;
+        case Kw::UnderlineOn:
+            c.underline = on;
+            break;
+        case Kw::UnderlineOff:
+            c.underline = false;
+            break;
+        case Kw::Plain:
+            c = CharProps{};
+            break;
+        case Kw::Font:
+            c.font = std::max(param, 0);
+            break;
+        case Kw::FontSize:
+            c.halfPoints = std::clamp(param, 0, 3276);
+            break;
+        case Kw::Fg:
+            c.fg = param;
+            break;
+        case Kw::Bg:
+            c.bg = param;
+            break;
+        case Kw::Deff:
+            m_deff = param;
+            m_formatCache.clear();
+            break;
+        case Kw::AnsiCpg:
+            if (param > 0 && param < 100000)
+                m_docCodePage = param;
+            break;
+        case Kw::CodePage:
+            m_docCodePage = key.value;
+            break;
+        default:
+            break;
+        }
+    }
+    void unicodeChar(int param) {
+        int n = param;
+        if (n < 0 && n >= -32768)
+            n += 65536;
+        m_skipChars = m_st.uc;
+        if (n < 0x20 && n != '\t')
+            return; // out of range or a control character: nothing readable
+        if (n > 0xFFFF)
+            return;
+        if (m_st.dest == Dest::FontTable)
+            m_fontName.append(QChar(char16_t(n)));
+        else
+            textChar(QChar(char16_t(n)));
+    }
+
+    // --- plain text ---
+
+    void plainByte(uchar b) {
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        switch (m_st.dest) {
+        case Dest::Skip:
+            return;
+        case Dest::FontTable:
+            if (b == ';')
+                commitFont();
+            else
+                m_fontName.append(fromCp1252(b));
+            return;
+        case Dest::ColorTable:
+            if (b == ';')
+                commitColor();
+            return;
+        case Dest::Text:
+            break;
+        }
+        if (b >= 0x80) {
+            const int cp = currentCodePage();
+            if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+                flushBytes();
+            m_bytesCodePage = cp;
+            m_bytes.append(char(b));
+            return;
+        }
+        if (b < 0x20 && b != '\t')
+            return;
+        flushBytes();
+        textChar(QChar(char16_t(b)));
+    }
+
+    int currentCodePage() const {
+        const int f = m_st.chr.font >= 0 ? m_st.chr.font : m_deff;
+        auto it = m_fonts.constFind(f);
+        if (it != m_fonts.constEnd() && it->codePage != 0)
+            return it->codePage;
+        return m_docCodePage;
+    }
+
+    void flushBytes() {
+        if (m_bytes.isEmpty())
+            return;
+        QString text;
+        if (m_bytesCodePage == 1252) {
+            text = decodeCp1252(m_bytes);
+        } else {
+            QStringDecoder* dec = decoderFor(m_bytesCodePage);
+            text = dec ? dec->decode(m_bytes) : decodeCp1252(m_bytes);
+            if (dec)
+                dec->resetState();
+        }
+        m_bytes.clear();
+        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t'); });
+        if (m_st.dest == Dest::Text)
+            appendText(text);
+    }
+
+    QStringDecoder* decoderFor(int codePage) {
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end()) {
+            auto dec = std::make_shared<QStringDecoder>(decoderName(codePage).constData(),
+                                                        QStringConverter::Flag::Stateless);
+            it = m_decoders.insert(codePage, dec->isValid() ? dec : nullptr);
+        }
+        return it->get();
+    }
+
+    void textChar(QChar c) {
+        if (m_st.dest == Dest::FontTable) {
+            m_fontName.append(c);
+            return;
+        }
+        if (m_st.dest != Dest::Text)
+            return;
+        flushBytes();
+        appendText(QStringView(&c, 1));
+    }
+
+    void appendText(QStringView s) {
+        if (m_pendingPar) {
+            flushRun();
+            m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
+            m_pendingPar = false;
+        }
+        if (m_runProps != m_st.chr) {
+            flushRun();
+            m_runProps = m_st.chr;
+        }
+        m_run.append(s);
+    }
+
+    // A \par takes effect once something follows it, so that the closing \par that the Windows
+    // controls write after the last paragraph does not become an empty line.
+    void paragraph() {
+        if (m_pendingPar) {
+            flushRun();
+            m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
+        }
+        m_pendingPar = true;
+    }
+
+    void flushRun() {
+        if (m_run.isEmpty())
+            return;
+        dropLoneSurrogates(m_run);
+        m_cursor.insertText(m_run, formatFor(m_runProps));
+        m_run.clear();
+    }
+
+    // Handing the document the same format object again spares it hashing the properties.
+    QTextCharFormat formatFor(const CharProps& p) {
+        for (const auto& [props, format] : std::as_const(m_formatCache)) {
+            if (props == p)
+                return format;
+        }
+        const QTextCharFormat f = buildFormat(p);
+        if (m_formatCache.size() >= 64)
+            m_formatCache.removeFirst();
+        m_formatCache.append({p, f});
+        return f;
+    }
+
+    QTextCharFormat buildFormat(const CharProps& p) const {
+        QTextCharFormat f;
+        if (p.bold)
+            f.setFontWeight(QFont::Bold);
+        if (p.italic)
+            f.setFontItalic(true);
+        if (p.underline)
+            f.setFontUnderline(true);
+        if (p.strike)
+            f.setFontStrikeOut(true);
+        auto font = m_fonts.constFind(p.font >= 0 ? p.font : m_deff);
+        if (font != m_fonts.constEnd() && !font->name.isEmpty())
+            f.setFontFamilies({font->name});
+        if (p.halfPoints > 0)
+            f.setFontPointSize(p.halfPoints / 2.0);
+        if (p.fg >= 0 && p.fg < m_colors.size() && m_colors.at(p.fg).isValid())
+            f.setForeground(m_colors.at(p.fg));
+        if (p.bg >= 0 && p.bg < m_colors.size() && m_colors.at(p.bg).isValid())
+            f.setBackground(m_colors.at(p.bg));
+        return f;
+    }
+
+    // --- tables ---
+
+    void commitFont() {
+        if (m_fontNum >= 0) {
+            Font font;
+            font.name = m_fontName.trimmed();
+            font.codePage = codePageForCharset(m_fontCharset);
+            m_fonts.insert(m_fontNum, font);
+            m_formatCache.clear();
+        }
+        m_fontNum = -1;
+        m_fontCharset = -1;
+        m_fontName.clear();
+    }
+
+    void resetColor() { m_red = m_green = m_blue = -1; }
+
+    void commitColor() {
+        m_formatCache.clear();
+        if (m_red < 0 && m_green < 0 && m_blue < 0)
+            m_colors.append(QColor()); // "automatic"
+        else
+            m_colors.append(QColor(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0)));
+        resetColor();
+    }
+
+    struct Font {
+        QString name;
+        int codePage = 0;
+    };
+
+    const char* m_p;
+    const char* m_end;
+    QTextCursor m_cursor;
+
+    QVector<GroupState> m_stack;
+    GroupState m_st;
+    int m_overflowDepth = 0;
+    int m_skipChars = 0;
+
+    QHash<int, Font> m_fonts;
+    int m_deff = -1;
+    int m_fontNum = -1;
+    int m_fontCharset = -1;
+    QString m_fontName;
+
+    QVector<QColor> m_colors;
+    int m_red = -1;
+    int m_green = -1;
+    int m_blue = -1;
+
+    int m_docCodePage = 1252;
+    QByteArray m_bytes;
+    int m_bytesCodePage = 1252;
+    QHash<int, std::shared_ptr<QStringDecoder>> m_decoders;
+
+    QString m_run;
+    CharProps m_runProps;
+    QVector<std::pair<CharProps, QTextCharFormat>> m_formatCache;
+    bool m_pendingPar = false;
+};
+
+QString plainTextOf(const QByteArray& bytes) {
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(view);
+    if (utf8.hasError())
+        text = decodeCp1252(view);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
+    dropLoneSurrogates(text);
+    return text;
+}
+
+} // namespace
+
+QByteArray write(const QTextDocument& document) { return Writer(document).run(); }
+
+namespace {
+
+// Where the RTF group starts, or -1 when the bytes are not RTF.
+qsizetype rtfStart(QByteArrayView view) {
+    qsizetype i = view.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < view.size() && (view[i] == ' ' || view[i] == '\t' || view[i] == '\r' ||
+                               view[i] == '\n'))
+        ++i;
+    return view.sliced(i).startsWith("{\\rtf") ? i : -1;
+}
+
+} // namespace
+
+bool looksLikeRtf(const QByteArray& bytes) { return rtfStart(bytes) >= 0; }
+
+void read(const QByteArray& bytes, QTextDocument& document) {
+    const bool undo = document.isUndoRedoEnabled();
+    // Loading is not an edit the user can undo, and the undo records would double the work.
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    try {
+        const qsizetype start = rtfStart(bytes);
+        if (start >= 0) {
+            Reader(QByteArrayView(bytes).sliced(start), document).run();
+        } else {
+            QTextCursor cursor(&document);
+            cursor.insertText(plainTextOf(bytes));
+        }
+    } catch (...) {
+        // Out of memory on absurd input: keep whatever was built.
+    }
+    document.setUndoRedoEnabled(undo);
+}
+
+} // namespace platform::rtf
