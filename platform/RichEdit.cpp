@@ -91,7 +91,9 @@ int RichEdit::clampPosition(int position) const {
     return std::clamp(position, 0, std::max(0, document()->characterCount() - 1));
 }
 
-int RichEdit::SelStart() const { return textCursor().selectionStart(); }
+int RichEdit::SelStart() const {
+    return textCursor().selectionStart();
+}
 
 void RichEdit::setSelStart(int position) {
     QTextCursor c = textCursor();
@@ -122,14 +124,24 @@ QTextCharFormat RichEdit::selAttributes() const {
     const QTextCursor c = textCursor();
     if (!c.hasSelection())
         return currentCharFormat();
-    QTextCursor first(document());
-    first.setPosition(c.selectionStart() + 1);
-    return first.charFormat();
+    // The first selected character's own format (a cursor would report a neighbour's at the
+    // edges of a paragraph).
+    const int start = c.selectionStart();
+    const QTextBlock block = document()->findBlock(start);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().contains(start))
+            return it.fragment().charFormat();
+    }
+    return block.next().isValid() ? block.next().charFormat() : block.charFormat();
 }
 
-bool RichEdit::selBold() const { return selAttributes().fontWeight() > QFont::Medium; }
+bool RichEdit::selBold() const {
+    return selAttributes().fontWeight() > QFont::Medium;
+}
 
-bool RichEdit::selItalic() const { return selAttributes().fontItalic(); }
+bool RichEdit::selItalic() const {
+    return selAttributes().fontItalic();
+}
 
 QColor RichEdit::selColor() const {
     const QTextCharFormat f = selAttributes();
@@ -253,9 +265,13 @@ void RichEdit::appendLine(const QString& line) {
     setCurrentCharFormat(format);
 }
 
-QString RichEdit::plainText() const { return withLineBreaks(document()->toRawText(), u"\n"); }
+QString RichEdit::plainText() const {
+    return withLineBreaks(document()->toRawText(), u"\n");
+}
 
-QString RichEdit::Text() const { return withLineBreaks(document()->toRawText(), u"\r\n"); }
+QString RichEdit::Text() const {
+    return withLineBreaks(document()->toRawText(), u"\r\n");
+}
 
 void RichEdit::clearAll() {
     clear();
@@ -281,7 +297,9 @@ void RichEdit::endUpdate() {
     }
 }
 
-void RichEdit::scrollCaretIntoView() { ensureCursorVisible(); }
+void RichEdit::scrollCaretIntoView() {
+    ensureCursorVisible();
+}
 
 void RichEdit::scrollToEnd() {
     // The layout runs lazily for long texts; make it reach the last block so that the scroll
@@ -294,7 +312,9 @@ void RichEdit::scrollToEnd() {
 
 // --- storage -------------------------------------------------------------------------------------
 
-QByteArray RichEdit::saveRtf() const { return rtf::write(*document()); }
+QByteArray RichEdit::saveRtf() const {
+    return rtf::write(*document());
+}
 
 void RichEdit::loadRtf(const QByteArray& rtf) {
     try {

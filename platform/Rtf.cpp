@@ -18,10 +18,10 @@ namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five holes map to the C1 controls,
 // as Windows itself decodes them.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QChar fromCp1252(uchar b) {
     return QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
@@ -49,8 +49,12 @@ QString decodeCp1252(QByteArrayView bytes) {
     return s;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -135,11 +139,10 @@ public:
         m_out += "}\r\n{\\colortbl ;";
         for (QRgb c : std::as_const(m_colors)) {
             m_out += "\\red" + QByteArray::number(qRed(c)) + "\\green" +
-                     QByteArray::number(qGreen(c)) + "\\blue" + QByteArray::number(qBlue(c)) +
-                     ';';
+                     QByteArray::number(qGreen(c)) + "\\blue" + QByteArray::number(qBlue(c)) + ';';
         }
-        m_out += "}\r\n\\viewkind4\\uc1\\pard\\plain\\f0\\fs" +
-                 QByteArray::number(m_defaultHalfPoints);
+        m_out +=
+            "}\r\n\\viewkind4\\uc1\\pard\\plain\\f0\\fs" + QByteArray::number(m_defaultHalfPoints);
         m_needDelim = true;
         m_cur = OutProps{};
         m_cur.halfPoints = m_defaultHalfPoints;
@@ -186,8 +189,8 @@ private:
         p.bold = f.fontWeight() > QFont::Medium;
         p.italic = f.fontItalic();
         const auto ul = f.underlineStyle();
-        p.underline = f.fontUnderline() ||
-                      (ul != QTextCharFormat::NoUnderline && ul != QTextCharFormat::SpellCheckUnderline);
+        p.underline = f.fontUnderline() || (ul != QTextCharFormat::NoUnderline &&
+                                            ul != QTextCharFormat::SpellCheckUnderline);
         p.strike = f.fontStrikeOut();
         QString family = m_defaultFamily;
         const QStringList families = f.fontFamilies().toStringList();
@@ -562,9 +565,35 @@ private:
     }
 
     enum class Kw : unsigned char {
-        Unknown, Bin, FontTable, ColorTable, SkipDest, Par, Line, Tab, Pard, Plain, U, Uc,
-        Bold, Italic, Strike, UnderlineOn, UnderlineOff, Font, FontSize, Fg, Bg, Deff, AnsiCpg,
-        CodePage, FCharset, Red, Green, Blue, Char
+        Unknown,
+        Bin,
+        FontTable,
+        ColorTable,
+        SkipDest,
+        Par,
+        Line,
+        Tab,
+        Pard,
+        Plain,
+        U,
+        Uc,
+        Bold,
+        Italic,
+        Strike,
+        UnderlineOn,
+        UnderlineOff,
+        Font,
+        FontSize,
+        Fg,
+        Bg,
+        Deff,
+        AnsiCpg,
+        CodePage,
+        FCharset,
+        Red,
+        Green,
+        Blue,
+        Char
     };
     struct Keyword {
         Kw kind = Kw::Unknown;
@@ -574,41 +603,52 @@ private:
     static Keyword lookup(QByteArrayView w) {
         static const QHash<QByteArray, Keyword> table = [] {
             QHash<QByteArray, Keyword> t;
-            for (const char* n :
-                 {"stylesheet", "info",     "pict",       "object",     "objdata",
-                  "header",     "headerl",  "headerr",    "headerf",    "footer",
-                  "footerl",    "footerr",  "footerf",    "footnote",   "annotation",
-                  "fldinst",    "listtable", "listoverridetable", "revtbl", "rsidtbl",
-                  "generator",  "themedata", "colorschememapping", "latentstyles",
-                  "datastore",  "xmlnstbl", "filetbl",    "bkmkstart",  "bkmkend",
-                  "shp",        "shpinst",  "nonshppict", "template",   "private",
-                  "atnid",      "atnauthor", "xe",        "tc",         "rxe",
-                  "pgdsctbl",   "listpicture", "mmathPr", "author",     "operator",
-                  "title",      "subject",  "keywords",   "comment",    "doccomm",
-                  "company"})
+            const QByteArray skipped =
+                "stylesheet info pict object objdata header headerl headerr headerf footer "
+                "footerl footerr footerf footnote annotation fldinst listtable listoverridetable "
+                "revtbl rsidtbl generator themedata colorschememapping latentstyles datastore "
+                "xmlnstbl filetbl bkmkstart bkmkend shp shpinst nonshppict template private atnid "
+                "atnauthor xe tc rxe pgdsctbl listpicture mmathPr author operator title subject "
+                "keywords comment doccomm company";
+            for (const QByteArray& n : skipped.split(' '))
                 t.insert(n, {Kw::SkipDest});
-            for (const char* n :
-                 {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                  "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
-                  "ululdbwave", "ulw", "ulwave"})
+            const QByteArray underlines =
+                "ul uld uldash uldashd uldashdd uldb ulhwave ulldash ulth "
+                "ulthd ulthdash ulthdashd ulthdashdd ulthldash "
+                "ululdbwave ulw ulwave";
+            for (const QByteArray& n : underlines.split(' '))
                 t.insert(n, {Kw::UnderlineOn});
-            const std::pair<const char*, Kw> words[] = {
-                {"bin", Kw::Bin},           {"fonttbl", Kw::FontTable},
-                {"colortbl", Kw::ColorTable}, {"par", Kw::Par},
-                {"sect", Kw::Par},          {"page", Kw::Par},
-                {"row", Kw::Par},           {"line", Kw::Line},
-                {"tab", Kw::Tab},           {"cell", Kw::Tab},
-                {"pard", Kw::Pard},         {"plain", Kw::Plain},
-                {"u", Kw::U},               {"uc", Kw::Uc},
-                {"b", Kw::Bold},            {"i", Kw::Italic},
-                {"strike", Kw::Strike},     {"striked", Kw::Strike},
-                {"ulnone", Kw::UnderlineOff}, {"f", Kw::Font},
-                {"fs", Kw::FontSize},       {"cf", Kw::Fg},
-                {"highlight", Kw::Bg},      {"cb", Kw::Bg},
-                {"chcbpat", Kw::Bg},        {"deff", Kw::Deff},
-                {"ansicpg", Kw::AnsiCpg},   {"fcharset", Kw::FCharset},
-                {"red", Kw::Red},           {"green", Kw::Green},
-                {"blue", Kw::Blue}};
+            const std::pair<const char*, Kw> words[] = {{"bin", Kw::Bin},
+                                                        {"fonttbl", Kw::FontTable},
+                                                        {"colortbl", Kw::ColorTable},
+                                                        {"par", Kw::Par},
+                                                        {"sect", Kw::Par},
+                                                        {"page", Kw::Par},
+                                                        {"row", Kw::Par},
+                                                        {"line", Kw::Line},
+                                                        {"tab", Kw::Tab},
+                                                        {"cell", Kw::Tab},
+                                                        {"pard", Kw::Pard},
+                                                        {"plain", Kw::Plain},
+                                                        {"u", Kw::U},
+                                                        {"uc", Kw::Uc},
+                                                        {"b", Kw::Bold},
+                                                        {"i", Kw::Italic},
+                                                        {"strike", Kw::Strike},
+                                                        {"striked", Kw::Strike},
+                                                        {"ulnone", Kw::UnderlineOff},
+                                                        {"f", Kw::Font},
+                                                        {"fs", Kw::FontSize},
+                                                        {"cf", Kw::Fg},
+                                                        {"highlight", Kw::Bg},
+                                                        {"cb", Kw::Bg},
+                                                        {"chcbpat", Kw::Bg},
+                                                        {"deff", Kw::Deff},
+                                                        {"ansicpg", Kw::AnsiCpg},
+                                                        {"fcharset", Kw::FCharset},
+                                                        {"red", Kw::Red},
+                                                        {"green", Kw::Green},
+                                                        {"blue", Kw::Blue}};
             for (const auto& [n, k] : words)
                 t.insert(n, {k});
             t.insert("ansi", {Kw::CodePage, 1252});
@@ -616,10 +656,10 @@ private:
             t.insert("pc", {Kw::CodePage, 437});
             t.insert("pca", {Kw::CodePage, 850});
             const std::pair<const char*, char16_t> chars[] = {
-                {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},
-                {"lquote", 0x2018},  {"rquote", 0x2019},    {"ldblquote", 0x201C},
+                {"emdash", 0x2014},    {"endash", 0x2013},  {"bullet", 0x2022},
+                {"lquote", 0x2018},    {"rquote", 0x2019},  {"ldblquote", 0x201C},
                 {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002},
-                {"qmspace", 0x2005}, {"zwj", 0x200D},       {"zwnj", 0x200C}};
+                {"qmspace", 0x2005},   {"zwj", 0x200D},     {"zwnj", 0x200C}};
             for (const auto& [n, c] : chars)
                 t.insert(n, {Kw::Char, c});
             return t;
@@ -996,34 +1036,43 @@ QString plainTextOf(const QByteArray& bytes) {
         text = decodeCp1252(view);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QChar('\r'), QChar('\n'));
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
+    text.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
     dropLoneSurrogates(text);
     return text;
 }
 
 } // namespace
 
-QByteArray write(const QTextDocument& document) { return Writer(document).run(); }
+QByteArray write(const QTextDocument& document) {
+    return Writer(document).run();
+}
 
 namespace {
 
 // Where the RTF group starts, or -1 when the bytes are not RTF.
 qsizetype rtfStart(QByteArrayView view) {
     qsizetype i = view.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < view.size() && (view[i] == ' ' || view[i] == '\t' || view[i] == '\r' ||
-                               view[i] == '\n'))
+    while (i < view.size() &&
+           (view[i] == ' ' || view[i] == '\t' || view[i] == '\r' || view[i] == '\n'))
         ++i;
     return view.sliced(i).startsWith("{\\rtf") ? i : -1;
 }
 
 } // namespace
 
-bool looksLikeRtf(const QByteArray& bytes) { return rtfStart(bytes) >= 0; }
+bool looksLikeRtf(const QByteArray& bytes) {
+    return rtfStart(bytes) >= 0;
+}
 
 void read(const QByteArray& bytes, QTextDocument& document) {
     const bool undo = document.isUndoRedoEnabled();
     // Loading is not an edit the user can undo, and the undo records would double the work.
     document.setUndoRedoEnabled(false);
+    // Emptying inside the same edit block makes the whole load one replacement of the content,
+    // which an editor's layout then does lazily instead of all at once.
+    QTextCursor block(&document);
+    block.beginEditBlock();
     document.clear();
     try {
         const qsizetype start = rtfStart(bytes);
@@ -1036,6 +1085,7 @@ void read(const QByteArray& bytes, QTextDocument& document) {
     } catch (...) {
         // Out of memory on absurd input: keep whatever was built.
     }
+    block.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 

@@ -36,7 +36,9 @@ QTextCharFormat formatAt(const RichEdit& edit, int pos) {
     return block.next().charFormat();
 }
 
-bool isBold(const QTextCharFormat& f) { return f.fontWeight() > QFont::Medium; }
+bool isBold(const QTextCharFormat& f) {
+    return f.fontWeight() > QFont::Medium;
+}
 
 bool hasBackground(const QTextCharFormat& f, const QColor& c) {
     return f.hasProperty(QTextFormat::BackgroundBrush) && f.background().color() == c;
@@ -408,8 +410,7 @@ private slots:
         QVERIFY(plain.contains("cell"));
         QVERIFY(!plain.contains(QChar::ObjectReplacementCharacter));
         QVERIFY(isBold(formatAt(edit, 6)));
-        QCOMPARE(formatAt(edit, int(plain.indexOf("red"))).foreground().color(),
-                 QColor(Qt::red));
+        QCOMPARE(formatAt(edit, int(plain.indexOf("red"))).foreground().color(), QColor(Qt::red));
         QCOMPARE(edit.document()->rootFrame()->childFrames().size(), 0); // no table came in
 
         QMimeData rtf;

@@ -62,12 +62,10 @@ QString signature(const QTextDocument& doc, const QTextCharFormat& f) {
     const QStringList families = f.fontFamilies().toStringList();
     const QString fam = families.isEmpty() ? doc.defaultFont().family() : families.first();
     const qreal pt = f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF();
-    const QString fg = f.hasProperty(QTextFormat::ForegroundBrush)
-                           ? f.foreground().color().name()
-                           : QStringLiteral("auto");
-    const QString bg = f.hasProperty(QTextFormat::BackgroundBrush)
-                           ? f.background().color().name()
-                           : QStringLiteral("none");
+    const QString fg = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
+                                                                   : QStringLiteral("auto");
+    const QString bg = f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name()
+                                                                   : QStringLiteral("none");
     return QStringLiteral("%1%2%3%4 %5pt %6 fg=%7 bg=%8")
         .arg(f.fontWeight() > QFont::Medium ? "B" : "-")
         .arg(f.fontItalic() ? "I" : "-")
@@ -136,13 +134,11 @@ private slots:
         QTest::newRow("strike") << Pieces{{"x", plain}, {"struck", fmt({strike})}};
         QTest::newRow("all styles at once")
             << Pieces{{"all", fmt({bold, italic, underline, strike})}, {"none", plain}};
-        QTest::newRow("colour") << Pieces{{"red", fmt({color(Qt::red)})},
-                                          {" black", fmt({color(Qt::black)})},
-                                          {" auto", plain}};
-        QTest::newRow("background")
-            << Pieces{{"yellow", fmt({background(QColor(255, 255, 0))})},
-                      {" white", fmt({background(Qt::white)})},
-                      {" none", plain}};
+        QTest::newRow("colour") << Pieces{
+            {"red", fmt({color(Qt::red)})}, {" black", fmt({color(Qt::black)})}, {" auto", plain}};
+        QTest::newRow("background") << Pieces{{"yellow", fmt({background(QColor(255, 255, 0))})},
+                                              {" white", fmt({background(Qt::white)})},
+                                              {" none", plain}};
         QTest::newRow("size") << Pieces{{"big", fmt({size(18)})}, {"half", fmt({size(7.5)})}};
         QTest::newRow("font") << Pieces{{"mono", fmt({family("DejaVu Sans Mono")})},
                                         {" serif", fmt({family("DejaVu Serif")})},
@@ -207,8 +203,8 @@ private slots:
             "{\\i italic group} after\\cf0\\par\r\n"
             "}\r\n";
         std::unique_ptr<QTextDocument> doc(readNew(sample));
-        const QString expected = QString::fromUtf8(
-            "BLUE SKY\n\nCafé € 5\nred marked tail\nitalic group after");
+        const QString expected =
+            QString::fromUtf8("BLUE SKY\n\nCafé € 5\nred marked tail\nitalic group after");
         QCOMPARE(text(*doc), expected);
 
         const QTextCharFormat title = formatAt(*doc, 0);
@@ -249,9 +245,9 @@ private slots:
     }
     void backgroundControlWords() {
         QFETCH(QByteArray, word);
-        std::unique_ptr<QTextDocument> doc(readNew(
-            "{\\rtf1{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green255\\blue0;}a" + word +
-            " b\\highlight0 c}"));
+        std::unique_ptr<QTextDocument> doc(
+            readNew("{\\rtf1{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green255\\blue0;}a" + word +
+                    " b\\highlight0 c}"));
         QCOMPARE(text(*doc), QStringLiteral("abc"));
         QVERIFY(!formatAt(*doc, 0).hasProperty(QTextFormat::BackgroundBrush));
         QCOMPARE(formatAt(*doc, 1).background().color(), QColor(0, 255, 0));
@@ -265,14 +261,12 @@ private slots:
         QTest::newRow("two pars keep one break") << QByteArray("{\\rtf1 x\\par\\par}") << "x\n";
         QTest::newRow("only a par") << QByteArray("{\\rtf1 \\par}") << "";
         QTest::newRow("paragraphs") << QByteArray("{\\rtf1 a\\par b}") << "a\nb";
-        QTest::newRow("backslash newline is par")
-            << QByteArray("{\\rtf1 a\\\r\nb}") << "a\nb";
+        QTest::newRow("backslash newline is par") << QByteArray("{\\rtf1 a\\\r\nb}") << "a\nb";
         QTest::newRow("raw line ends ignored") << QByteArray("{\\rtf1 ab\r\ncd\nef\r}") << "abcdef";
-        QTest::newRow("tab and line") << QByteArray("{\\rtf1 a\\tab b\\line c}")
-                                      << QString::fromUtf8("a\tb\u2028c");
-        QTest::newRow("control symbols")
-            << QByteArray("{\\rtf1 a\\~b\\-c\\_d\\\\e\\{f\\}}")
-            << QString::fromUtf8("a\u00a0b\u00adc\u2011d\\e{f}");
+        QTest::newRow("tab and line")
+            << QByteArray("{\\rtf1 a\\tab b\\line c}") << QString::fromUtf8("a\tb\u2028c");
+        QTest::newRow("control symbols") << QByteArray("{\\rtf1 a\\~b\\-c\\_d\\\\e\\{f\\}}")
+                                         << QString::fromUtf8("a\u00a0b\u00adc\u2011d\\e{f}");
         QTest::newRow("delimiting space eaten once")
             << QByteArray("{\\rtf1 \\b  two\\b0   three}") << " two  three";
         QTest::newRow("hex escape default code page")
@@ -284,8 +278,8 @@ private slots:
             << QByteArray("{\\rtf1 {\\uc2\\u233 ab}\\u233 cd}") << "ééd";
         QTest::newRow("negative surrogate pair")
             << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
-        QTest::newRow("ansicpg 1253") << QByteArray("{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2}")
-                                      << QString::fromUtf8("αβ");
+        QTest::newRow("ansicpg 1253")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2}") << QString::fromUtf8("αβ");
         QTest::newRow("fcharset per font")
             << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
                           "\\'e9\\f1\\'e0\\f0\\'e9}")
@@ -301,8 +295,13 @@ private slots:
         QTest::newRow("binary data skipped")
             << QByteArray("{\\rtf1 a{\\*\\blob\\bin3 }}}}b}") << "ab";
         QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}b") << "a";
-        QTest::newRow("leading blanks and bom")
-            << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 a}") << "a";
+        QTest::newRow("leading blanks and bom") << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 a}") << "a";
+        QTest::newRow("rich edit 1.0 dialect")
+            << QByteArray("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss MS Sans "
+                          "Serif;}{\\f1\\froman\\fcharset2 Symbol;}}\r\n{\\colortbl\\red0\\green0"
+                          "\\blue0;}\r\n\\deflang1033\\pard\\plain\\f0\\fs16 line one\r\n\\par "
+                          "line two\r\n\\par }\r\n\0")
+            << "line one\nline two";
         QTest::newRow("typographic words")
             << QByteArray("{\\rtf1 \\lquote a\\rquote \\ldblquote b\\rdblquote \\emdash\\endash "
                           "\\bullet}")
@@ -320,11 +319,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("crlf lines") << QByteArray("Hello\r\nWorld\r\n") << "Hello\nWorld\n";
         QTest::newRow("cr only") << QByteArray("a\rb") << "a\nb";
-        QTest::newRow("utf-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("Café €");
+        QTest::newRow("utf-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC")
+                               << QString::fromUtf8("Café €");
         QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBFx") << "x";
         QTest::newRow("windows-1252") << QByteArray("Caf\xE9 \x80") << QString::fromUtf8("Café €");
         QTest::newRow("looks like rtf but is not") << QByteArray("{\\rt no") << "{\\rt no";
-        QTest::newRow("control bytes dropped") << QByteArray("a\0b\x01" "c", 5) << "abc";
+        QTest::newRow("control bytes dropped") << QByteArray("a\0b\x01"
+                                                             "c",
+                                                             5)
+                                               << "abc";
         QTest::newRow("empty") << QByteArray() << "";
     }
     void plainTextInput() {
@@ -371,11 +374,12 @@ private slots:
         QTest::newRow("lone surrogates dropped")
             << QByteArray("{\\rtf1 a\\u-10179?b\\u-8704?c}") << "abc";
         const QByteArray deep = QByteArray(5000, '{') + "deep" + QByteArray(5000, '}');
-        QTest::newRow("5000 nested groups") << "{\\rtf1 " + deep + " tail}" << "deep tail";
-        QTest::newRow("5000 unclosed groups")
-            << "{\\rtf1 " + QByteArray(5000, '{') + "\\b deep" << "deep";
-        QTest::newRow("5000 nested skipped groups")
-            << "{\\rtf1 a{\\*\\x" + deep + "}b}" << "ab";
+        QTest::newRow("5000 nested groups") << "{\\rtf1 " + deep + " tail}"
+                                            << "deep tail";
+        QTest::newRow("5000 unclosed groups") << "{\\rtf1 " + QByteArray(5000, '{') + "\\b deep"
+                                              << "deep";
+        QTest::newRow("5000 nested skipped groups") << "{\\rtf1 a{\\*\\x" + deep + "}b}"
+                                                    << "ab";
     }
     void damagedInput() {
         QFETCH(QByteArray, rtf);
