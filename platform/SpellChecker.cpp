@@ -11,9 +11,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -21,7 +22,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
+#include <QTextLayout>
 
 #include <hunspell/hunspell.hxx>
 
@@ -50,13 +51,6 @@ QStringList readUserWords(const QString& path) {
     return words;
 }
 
-QTextCharFormat lineUnderlineFormat() {
-    QTextCharFormat f;
-    f.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    f.setUnderlineColor(Qt::red);
-    return f;
-}
-
 } // namespace
 
 struct SpellChecker::LoadResult {
@@ -75,9 +69,6 @@ struct SpellChecker::Watch {
     bool allowed = true;
     // What the one-line box currently shows underlined.
     QList<QPair<int, int>> lineRanges;
-    bool composing = false; // an input method is composing text in the box
-    bool preedit = false;   // its last event left uncommitted text
-    bool applying = false;  // our own input-method event is on its way
     bool inCheck = false;
 
     QTextDocument* document() const {
@@ -156,7 +147,7 @@ void SpellChecker::finishLoad() {
     m_hunspell = std::move(result->hunspell);
     m_encoding = std::make_unique<DictionaryEncoding>(result->encoding);
     for (const QString& word : std::as_const(result->userWords))
-        m_userWords.insert(word);
+        m_userWords.insert(normalizedSpellWord(word));
     m_cache.clear();
     m_loaded = true;
     emit loaded();
@@ -309,10 +300,8 @@ void SpellChecker::detach(QWidget* editor) {
     if (w->editor) {
         w->editor->removeEventFilter(this);
         disconnect(w->editor, nullptr, this, nullptr);
-        if (w->line && !w->lineRanges.isEmpty()) {
-            w->lineRanges.clear();
-            applyLineFormats(w);
-        }
+        if (w->line && !w->lineRanges.isEmpty())
+            w->line->update();
     }
     if (w->viewport) {
         w->viewport->removeEventFilter(this);
@@ -376,26 +365,48 @@ void SpellChecker::refreshLine(Watch* w) {
     QList<QPair<int, int>> ranges;
     if (activeFor(w) && m_loaded && w->line->echoMode() == QLineEdit::Normal)
         ranges = misspelledIn(w->line->text());
+    if (ranges != w->lineRanges || !ranges.isEmpty())
+        w->line->update();
     w->lineRanges = ranges;
-    applyLineFormats(w);
 }
 
-void SpellChecker::applyLineFormats(Watch* w) {
-    if (w->composing || !w->line)
+void SpellChecker::paintLineUnderlines(Watch* w) {
+    // A QLineEdit keeps its text layout to itself, so the words are measured on a layout of
+    // our own with the box's font, anchored where the box shows its cursor. The box paints
+    // the text; we only add the wavy lines, so its text and history never change.
+    QLineEdit* line = w->line;
+    const QString text = line->text();
+    QTextLayout layout(text, line->font());
+    QTextOption option;
+    option.setTextDirection(line->layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    if (!textLine.isValid())
         return;
-    // A QLineEdit takes extra layout formats only through an input-method event; one with no
-    // preedit and no commit string changes neither the text nor the undo history.
-    const QTextFormat format = lineUnderlineFormat();
-    const int cursor = w->line->cursorPosition();
-    QList<QInputMethodEvent::Attribute> attributes;
-    for (const auto& r : std::as_const(w->lineRanges))
-        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
-                                                       r.first - cursor, r.second, format));
-    QInputMethodEvent event(QString(), attributes);
-    QScopedValueRollback<bool> ours(w->applying, true);
-    QCoreApplication::sendEvent(w->line, &event);
-    if (!event.isAccepted()) // a read-only box takes no input-method events
-        w->lineRanges.clear();
+    const QRect cursor = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const qreal shift = cursor.center().x() + 0.5 - textLine.cursorToX(line->cursorPosition());
+    const qreal y = cursor.top() + textLine.ascent() + 2.0;
+
+    QPainter p(line);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(line->contentsRect().adjusted(1, 1, -1, -1));
+    p.setPen(QPen(Qt::red, 1.0));
+    for (const auto& r : std::as_const(w->lineRanges)) {
+        if (r.first + r.second > text.size())
+            continue;
+        qreal x1 = shift + textLine.cursorToX(r.first);
+        qreal x2 = shift + textLine.cursorToX(r.first + r.second);
+        if (x2 < x1)
+            std::swap(x1, x2);
+        QPainterPath wave(QPointF(x1, y));
+        bool up = true;
+        for (qreal x = x1 + 2.0; x < x2 + 1.0; x += 2.0, up = !up)
+            wave.lineTo(QPointF(x, up ? y - 1.0 : y + 1.0));
+        p.drawPath(wave);
+    }
 }
 
 SpellChecker::Watch* SpellChecker::watchOf(QObject* object) const {
@@ -548,22 +559,12 @@ bool SpellChecker::eventFilter(QObject* watched, QEvent* event) {
         if (watched == w->editor)
             startCheck(w, false);
         break;
-    case QEvent::InputMethod:
-        if (w->line && watched == w->line && !w->applying) {
-            // Someone else's composition owns the box's formats until it ends; then ours return.
-            // Nothing of ours may reach the box while it handles this event, so the answer
-            // waits for the next turn of the event loop.
-            const auto* im = static_cast<QInputMethodEvent*>(event);
-            w->composing = true;
-            w->preedit = !im->preeditString().isEmpty();
-            QPointer<QWidget> editor(w->editor);
-            QTimer::singleShot(0, this, [this, editor] {
-                Watch* again = watchOf(editor);
-                if (!again || again->preedit)
-                    return;
-                again->composing = false;
-                refreshLine(again);
-            });
+    case QEvent::Paint:
+        if (w->line && watched == w->line && !w->lineRanges.isEmpty()) {
+            // The box paints first, the underlines go on top.
+            watched->event(event);
+            paintLineUnderlines(w);
+            return true;
         }
         break;
     case QEvent::ContextMenu: {

@@ -101,7 +101,7 @@ private:
     void startCheck(Watch* w, bool full);
     bool activeFor(const Watch* w) const;
     void refreshLine(Watch* w);
-    void applyLineFormats(Watch* w);
+    void paintLineUnderlines(Watch* w);
     Watch* watchOf(QObject* object) const;
     bool showContextMenu(Watch* w, const QPoint& pos, const QPoint& globalPos);
     QPair<int, int> wordAt(Watch* w, const QPoint& pos) const;

@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 using platform::SpellChecker;
@@ -242,8 +243,18 @@ private slots:
     void editorsUnderlineMisspeltWords() {
         QFETCH(QString, kind);
         SpellChecker checker;
+        // As in a window: the editor among other controls, and drawn while the user types in
+        // it, that is with the focus.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit(QStringLiteral("other")));
         auto editor = makeEditor(kind);
-        editor->show();
+        layout->addWidget(editor.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
         checker.attach(editor.get());
         QVERIFY(checker.isAttached(editor.get()));
         QVERIFY(checker.isChecked(editor.get()));
@@ -259,6 +270,14 @@ private slots:
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 8}}));
         QVERIFY2(redPixels(editor.get()) > 5, "the underline is not drawn");
         QCOMPARE(textOf(editor.get()), QStringLiteral("This sentense is fine"));
+
+        // An editor that already holds text and the focus when it is attached.
+        checker.detach(editor.get());
+        QCOMPARE(redPixels(editor.get()), 0);
+        checker.attach(editor.get());
+        QTRY_VERIFY(!checker.hasPendingChecks(editor.get()));
+        QVERIFY(editor->hasFocus());
+        QVERIFY2(redPixels(editor.get()) > 5, "the underline is not drawn after attaching");
     }
 
     void typingIsCheckedAsItChanges_data() { editorsUnderlineMisspeltWords_data(); }
