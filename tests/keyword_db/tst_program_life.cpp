@@ -1,13 +1,20 @@
 // Start-up and close of the program: settings read at the first showing, written at close.
 #include "ProgramFixture.h"
 
+#include "keyword_db/AboutUnit.h"
+#include "keyword_db/BackupUnit.h"
 #include "keyword_db/DMUnit.h"
+#include "keyword_db/GroupUnit.h"
+#include "keyword_db/SettingsUnit.h"
 #include "keyword_db/Unit1.h"
 #include "platform/CardPanel.h"
 #include "platform/Dataset.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
+#include "tagger/AITaggerPro.h"
+#include "tagger/AIVidTagger.h"
+#include "tagger/DictEditUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +56,43 @@ QList<QCheckBox*> spellBoxes() {
 class TestProgramLife : public QObject {
     Q_OBJECT
 private slots:
+    void everyWindowIsCreatedHiddenBeforeTheFirstShowing() {
+        ProgramFixture program;
+        program.create();
+        const QList<QPair<QWidget*, QString>> windows = {
+            {Form1, QStringLiteral("Quillmark")},
+            {BackupForm, QStringLiteral("Backup and Restore")},
+            {AboutFrm, QStringLiteral("About")},
+            {GroupFrm, QStringLiteral("Group Administration")},
+            {SettingsFrm, QStringLiteral("Settings")},
+            {frmTaggerPro, QStringLiteral("AI Image Tagger")},
+            {frmDictEditor, QStringLiteral("Getty dictionary editor")},
+            {frmAIVidTagger, QStringLiteral("AI Video Tagger")}};
+        for (const auto& [window, caption] : windows) {
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle(), caption);
+            QVERIFY2(!window->isVisible(), qPrintable(caption));
+        }
+        QVERIFY(DM && DM->FDQuery1 && DM->FDQueryGroups && DM->FDConnection1);
+        // Nothing is read before the first showing.
+        QCOMPARE(Form1->TitleMax, 0);
+        QCOMPARE(Form1->APIKey, QString());
+        QVERIFY(!DM->FDConnection1->Connected());
+        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("No"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QVERIFY(SummaryStream);
+        const QStringList panels = {QStringLiteral("Ready ..."),
+                                    QStringLiteral("Mode:"),
+                                    QStringLiteral("BROWSE"),
+                                    QStringLiteral("Database:"),
+                                    QString(),
+                                    QStringLiteral("Records:"),
+                                    QStringLiteral("No")};
+        QCOMPARE(Form1->StatusBar1->panelCount(), panels.size());
+        for (int i = 0; i < panels.size(); ++i)
+            QCOMPARE(Form1->StatusBar1->panelText(i), panels[i]);
+    }
+
     void firstRunCreatesDatabaseThroughNew() {
         ProgramFixture program;
         program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/KeywordsDB.db")));
