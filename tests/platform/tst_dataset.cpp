@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "keyword_db/DMUnit.h"
+
 #include <memory>
 
 using platform::Connection;
@@ -16,10 +18,7 @@ using platform::Query;
 
 namespace {
 
-const QString kCreateTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR "
-    "NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "
-    "BOOLEAN DEFAULT FALSE)");
+const QString kCreateTable = QString::fromLatin1(sql::CreateTable);
 const QString kInsert = QStringLiteral(
     "INSERT INTO tblTags (\"Group\", \"Title\", \"Keys\", \"Datum\", \"AllKeys\") VALUES (:grupa, "
     ":title, :keys, :datum, :allkeys)");

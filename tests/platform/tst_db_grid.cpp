@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "keyword_db/DMUnit.h"
+
 #include <map>
 #include <memory>
 
@@ -22,10 +24,7 @@ using platform::Query;
 
 namespace {
 
-const QString kCreateTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR "
-    "NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "
-    "BOOLEAN DEFAULT FALSE)");
+const QString kCreateTable = QString::fromLatin1(sql::CreateTable);
 
 const QColor kSelection(206, 223, 214);
 

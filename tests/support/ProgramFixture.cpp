@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "app/Windows.h"
+#include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 
 #include <QDir>
@@ -48,9 +49,7 @@ void ProgramFixture::makeDatabase(const QString& path, const QList<FixtureRecord
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    exec(db, "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" "
-             "VARCHAR NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys "
-             "BLOB, Selected BOOLEAN DEFAULT FALSE)");
+    exec(db, sql::CreateTable);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) VALUES (?, ?, "
