@@ -21,6 +21,8 @@ void CreateProgramWindows() {
     frmTaggerPro = new TfrmTaggerPro(Form1);
     frmDictEditor = new TfrmDictEditor(Form1);
     frmAIVidTagger = new TfrmAIVidTagger(Form1);
+    Form1->attachSpellChecker({Form1, BackupForm, AboutFrm, GroupFrm, SettingsFrm, frmTaggerPro,
+                               frmDictEditor, frmAIVidTagger});
 }
 
 void DestroyProgramWindows() {

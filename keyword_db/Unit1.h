@@ -141,6 +141,8 @@ public:
 
     // Spell checking.
     platform::SpellChecker* dxSpellChecker1 = nullptr;
+    // Watches every editable text box of these windows.
+    void attachSpellChecker(const QList<QWidget*>& windows);
     void dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* Sender, QWidget* AControl,
                                             bool& AAllow);
 

@@ -6,8 +6,12 @@
 #include "platform/SpellChecker.h"
 #include "tagger/AITaggerPro.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 void TForm1::buildSpellChecker() {
     dxSpellChecker1 = new platform::SpellChecker(this);
@@ -17,11 +21,31 @@ void TForm1::buildSpellChecker() {
     // The handler fills in an out-argument, so it must run inside the emit.
     connect(dxSpellChecker1, &platform::SpellChecker::CheckAsYouTypeStart, this,
             &TForm1::dxSpellChecker1CheckAsYouTypeStart, Qt::DirectConnection);
-    for (QWidget* editor : std::initializer_list<QWidget*>{cxTextEdit1, cxMemo1, cxRichEdit1,
-                                                           cxRichEdit2, cxTextEdit2, cxTextEdit3})
-        dxSpellChecker1->attach(editor);
     dxSpellChecker1->setCheckAsYouType(CheckBox7->isChecked());
     dxSpellChecker1->start();
+}
+
+// Every editor the user types text into is watched; the start-of-check handler then decides
+// per editor. Boxes that only show text, and the text parts of choosers and number boxes,
+// are left alone.
+void TForm1::attachSpellChecker(const QList<QWidget*>& windows) {
+    const auto watch = [this](QWidget* editor, bool readOnly) {
+        if (!readOnly)
+            dxSpellChecker1->attach(editor);
+    };
+    for (QWidget* window : windows) {
+        if (!window)
+            continue;
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            QWidget* owner = edit->parentWidget();
+            if (!qobject_cast<QComboBox*>(owner) && !qobject_cast<QAbstractSpinBox*>(owner))
+                watch(edit, edit->isReadOnly());
+        }
+        for (QPlainTextEdit* memo : window->findChildren<QPlainTextEdit*>())
+            watch(memo, memo->isReadOnly());
+        for (QTextEdit* rich : window->findChildren<QTextEdit*>())
+            watch(rich, rich->isReadOnly());
+    }
 }
 
 void TForm1::dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* /*Sender*/,

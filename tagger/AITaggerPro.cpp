@@ -1,8 +1,6 @@
 #include "tagger/AITaggerPro.h"
 
-#include "keyword_db/Unit1.h"
 #include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -26,10 +24,4 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner) : QWidget(owner, Qt::Window) {
     form->addRow(QStringLiteral("Title"), edtTitle);
     form->addRow(QStringLiteral("Description"), memDescription);
     form->addRow(QStringLiteral("Keywords"), memKeywords);
-
-    // The main window's spell checker watches this window's editors too.
-    if (Form1 && Form1->dxSpellChecker1)
-        for (QWidget* editor :
-             std::initializer_list<QWidget*>{edtTitle, memDescription, memKeywords})
-            Form1->dxSpellChecker1->attach(editor);
 }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -104,6 +105,18 @@ private slots:
         for (const QString& name : unchecked)
             QVERIFY2(Form1->dxSpellChecker1->misspelledRanges(editorNamed(name)).isEmpty(),
                      qPrintable(name));
+    }
+
+    void onlyEditableTextBoxesAreWatched() {
+        ProgramFixture program;
+        program.create();
+        platform::SpellChecker* checker = Form1->dxSpellChecker1;
+        for (QWidget* editor :
+             {static_cast<QWidget*>(Form1->cxTextEdit1), static_cast<QWidget*>(Form1->cxRichEdit2),
+              static_cast<QWidget*>(frmTaggerPro->memDescription)})
+            QVERIFY2(checker->isAttached(editor), qPrintable(editor->objectName()));
+        QVERIFY(!checker->isAttached(Form1->cxDBRichEdit1)); // the read-only viewer
+        QVERIFY(!checker->isAttached(Form1->GroupCombo->lineEdit()));
     }
 
     void switchChangeAppliesFromTheNextStart() {
