@@ -90,8 +90,7 @@ void TForm1::FormShow() {
         APIKey = QStringLiteral("No");
 
     // Database: the default file in the DB folder unless the settings name another one.
-    QString dbPath =
-        AppFolder + QStringLiteral("DB") + QDir::separator() + QStringLiteral("KeywordsDB.db");
+    QString dbPath = databaseFolder() + QStringLiteral("KeywordsDB.db");
     if (ini.ValueExists(QStringLiteral("Database"), QStringLiteral("FileName"))) {
         const QString stored =
             ini.ReadString(QStringLiteral("Database"), QStringLiteral("FileName"), QString());

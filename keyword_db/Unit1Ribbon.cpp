@@ -25,14 +25,18 @@ using platform::RibbonButton;
 
 namespace {
 // Handlers run from the ribbon the way the event loop runs them: an escaping error is shown.
-template <typename Handler> void wire(RibbonButton* button, TForm1* form, Handler handler) {
-    QObject::connect(button, &QToolButton::clicked, form,
+template <typename Sender, typename Signal>
+void wire(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)()) {
+    QObject::connect(sender, signal, form,
                      [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
 }
 
-template <typename Handler> void wire(QAction* action, TForm1* form, Handler handler) {
-    QObject::connect(action, &QAction::triggered, form,
-                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
+void wire(RibbonButton* button, TForm1* form, void (TForm1::*handler)()) {
+    wire(button, &QToolButton::clicked, form, handler);
+}
+
+void wire(QAction* action, TForm1* form, void (TForm1::*handler)()) {
+    wire(action, &QAction::triggered, form, handler);
 }
 } // namespace
 

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "MenuActions.h"
+
 using Ranges = QList<QPair<int, int>>;
 
 namespace {
@@ -151,10 +153,7 @@ private slots:
         const QPoint pos = summary->cursorRect(at).center();
         std::unique_ptr<QMenu> menu(Form1->dxSpellChecker1->createContextMenu(summary, pos));
         QVERIFY(menu);
-        QAction* add = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == QLatin1String("Add to dictionary"))
-                add = a;
+        QAction* add = menuAction(*menu, QStringLiteral("Add to dictionary"));
         QVERIFY(add);
         add->trigger();
         QCoreApplication::processEvents();

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+
+#include "MenuActions.h"
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -653,10 +655,7 @@ private slots:
         const auto [target, pos] = pointOf(&rich, 10);
         std::unique_ptr<QMenu> menu(checker.createContextMenu(&rich, pos));
         QVERIFY(menu);
-        QAction* add = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == QLatin1String("Add to dictionary"))
-                add = a;
+        QAction* add = menuAction(*menu, QStringLiteral("Add to dictionary"));
         QVERIFY(add);
         add->trigger();
         QCOMPARE(m_folder->read(QStringLiteral("User.dic")), QByteArray("Zorblat\r\n"));
