@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+// The AI cloud component: one attached image, a prompt, Execute, and three events delivered on
+// the thread that owns the component (the user-interface thread) in the order Executed,
+// RequestComplete, then RequestsComplete once no request is left. Underneath it speaks
+// Google Gemini's REST interface.
+class CloudAI : public QObject {
+    Q_OBJECT
+public:
+    enum class Service { Gemini };
+    enum class FileType { Image };
+
+    // What the service answered, handed to Executed for a 2xx answer whose body could be read.
+    struct Response {
+        QStringList Content; // the model's reply text, its text parts joined
+    };
+    struct RequestResult {
+        bool Success = false; // exactly for 200, 201, 202 and 204
+        int HttpStatusCode = 0;
+    };
+
+    struct Settings {
+        Service service = Service::Gemini;
+        QString geminiApiKey; // empty: no key
+        QString geminiModel;  // model id, e.g. "gemini-2.5-flash"
+        double temperature = 0.75;
+        int connectTimeoutMs = 180000;
+        int readTimeoutMs = 180000;
+    };
+
+    explicit CloudAI(QObject* parent = nullptr);
+    ~CloudAI() override;
+
+    Settings settings;
+
+    // Files.Clear and Context.Clear.
+    void FilesClear();
+    void ContextClear();
+    // Reads the file at once and keeps its bytes for the request; the file may be deleted
+    // afterwards. Raises platform::Error when it cannot be read.
+    void AddFile(const QString& path, FileType type);
+    // Context.Text: the prompt.
+    QString ContextText;
+
+    // Starts the request in the background and returns at once. Raises platform::Error
+    // "No API key for service specified" (sending nothing, firing no event) when no key is set.
+    bool Execute(const QString& id = QString());
+
+    // Requests started and not yet completed.
+    int pendingRequests() const;
+
+    // Google's address unless QM_GEMINI_BASE_URL names another (tests point it at a local
+    // server); without a trailing slash.
+    static QUrl baseUrl();
+
+signals:
+    // response is null unless a 2xx answer's body could be read; it is freed after the
+    // handlers return. httpStatusCode is 0 when no HTTP answer came.
+    void Executed(const platform::CloudAI::Response* response, int httpStatusCode,
+                  const QString& httpResult);
+    void RequestComplete(const platform::CloudAI::RequestResult& result);
+    void RequestsComplete();
+
+private:
+    struct Attached {
+        QString path;
+        QByteArray bytes;
+        FileType type = FileType::Image;
+    };
+    QList<Attached> m_files;
+    int m_pending = 0;
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+} // namespace platform
