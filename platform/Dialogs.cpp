@@ -105,8 +105,10 @@ void showError(const QString& text) {
 }
 
 QPoint boxBesideCentre(const QWidget* window) {
+    // Half the width and height rounded down, not QRect::center(), which is one pixel short
+    // for an even size.
     const QRect frame = window->frameGeometry();
-    return frame.center() - QPoint(150, 75);
+    return QPoint(frame.left() + frame.width() / 2 - 150, frame.top() + frame.height() / 2 - 75);
 }
 
 } // namespace platform

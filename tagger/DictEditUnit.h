@@ -1,11 +1,77 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class WordListView;
+namespace platform {
+class StatusBar;
+}
+
+// The Getty word-list editor: the corrections list and the blacklist side by side, adding
+// with duplicate checks, Save, and merging another text file into either list.
 class TfrmDictEditor : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmDictEditor(QWidget* owner = nullptr);
+
+    // Columns of the two grids.
+    static constexpr int colOld = 0;
+    static constexpr int colGetty = 1;
+    static constexpr int colBlacklistWord = 0;
+
+    QLabel* cxLabel1 = nullptr;
+    QWidget* cxGrid1 = nullptr;
+    WordListView* tvDict = nullptr;
+    QLabel* cxLabel2 = nullptr;
+    QWidget* cxGrid2 = nullptr;
+    WordListView* tvBlackList = nullptr;
+    QLabel* cxLabel4 = nullptr;
+    QLineEdit* edtWord = nullptr;
+    QLabel* cxLabel5 = nullptr;
+    QLineEdit* edtWordCorrect = nullptr;
+    QLabel* cxLabel6 = nullptr;
+    QLineEdit* edtBlacklisted = nullptr;
+    QPushButton* btnUpdateSuggest = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnUpdateBlacklist = nullptr;
+    QPushButton* btnAddBlacklisted = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnClose = nullptr;
+    QPushButton* btnSave = nullptr;
+    platform::StatusBar* dxStatusBar1 = nullptr;
+    platform::FileDialogRequest OpenFileDialog1;
+
+    void FormShow();
+    void btnAddClick();
+    void btnAddBlacklistedClick();
+    void btnSaveClick();
+    void btnUpdateSuggestClick();
+    void btnUpdateBlacklistClick();
+    void btnCloseClick();
+    void btnHelpClick();
+    // Each returns true when it consumed the key.
+    bool edtWordKeyPress(QChar Key);
+    bool edtWordCorrectKeyPress(QChar Key);
+    bool edtBlacklistedKeyPress(QChar Key);
+
+    void ShowListCounts();
+    void LoadDictionary();
+    void SaveDictionary();
+    void LoadBlacklist();
+    void SaveBlacklist();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void mergeInto(bool corrections);
 };
 
 extern TfrmDictEditor* frmDictEditor;

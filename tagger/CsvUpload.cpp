@@ -1,0 +1,143 @@
+#include "tagger/CsvUpload.h"
+
+#include "platform/Errors.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+
+namespace {
+
+// Adobe Stock numbers its categories by this order; the upload file carries the number.
+const char* const kAdobeCategories[] = {"Animals",
+                                        "Buildings and Architecture",
+                                        "Business",
+                                        "Drinks",
+                                        "The Environment",
+                                        "States of Mind",
+                                        "Food",
+                                        "Graphic Resources",
+                                        "Hobbies and Leisure",
+                                        "Industry",
+                                        "Landscape",
+                                        "Lifestyle",
+                                        "People",
+                                        "Plants and Flowers",
+                                        "Culture and Religion",
+                                        "Science",
+                                        "Social Issues",
+                                        "Sports",
+                                        "Technology",
+                                        "Transport",
+                                        "Travel"};
+
+// Shutterstock's own name for the category; older lists carried a misspelt form of it.
+const QLatin1String kSignsSymbols("Signs/Symbols");
+const QLatin1String kSignsSymbolsMisspelt("Sings/Symbols");
+
+// Index of the character that ends the folder part of a path cell, or -1 when it has none.
+// Both separators count, since cells may come from either kind of system, and so does the
+// colon of a drive letter.
+int folderEnd(const QString& path) {
+    int cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    if (cut < 1 && path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() &&
+        path.at(0).unicode() < 0x80)
+        cut = std::max(cut, 1);
+    return cut;
+}
+
+QString fileNameOnly(const QString& path) {
+    return path.mid(folderEnd(path) + 1);
+}
+
+QString shutterName(const QString& category) {
+    if (category.compare(kSignsSymbolsMisspelt, Qt::CaseInsensitive) == 0)
+        return kSignsSymbols;
+    return category;
+}
+
+void writeOrRaise(const QString& path, const QStringList& lines, platform::TextEncoding encoding) {
+    QString reason;
+    if (!platform::writeTextLines(path, lines, encoding, &reason))
+        throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
+}
+
+} // namespace
+
+QString CsvQuote(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int AdobeCategoryNumber(const QString& text) {
+    int number = 0;
+    for (const char* item : kAdobeCategories) {
+        ++number;
+        if (text.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
+            return number;
+    }
+    return 0;
+}
+
+QString ShutterCategories(const QString& first, const QString& second) {
+    const QString a = shutterName(first);
+    const QString b = shutterName(second);
+    if (!a.isEmpty() && !b.isEmpty())
+        return a + QLatin1Char(',') + b;
+    return a.isEmpty() ? b : a;
+}
+
+QString CsvFolderFor(const QString& firstFileName) {
+    QString folder = firstFileName.left(folderEnd(firstFileName) + 1);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::toNativeSeparators(folder + QLatin1String("CSV/"));
+}
+
+CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate& createdDate) {
+    CsvUploadLines lines;
+    lines.adobe.reserve(rows.size() + 1);
+    lines.shutter.reserve(rows.size() + 1);
+    lines.getty.reserve(rows.size() + 1);
+    lines.adobe << QStringLiteral("Filename,Title,Keywords,Category,Releases");
+    lines.shutter << QStringLiteral(
+        "Filename,Description,Keywords,Categories,Illustration,Mature Content,Editorial");
+    lines.getty << QStringLiteral(
+        "file name,created date,description,country,brief code,title,keywords");
+
+    const QString date = CsvQuote(createdDate.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString empty = CsvQuote(QString());
+    const QLatin1Char comma(',');
+    for (const CsvUploadRow& row : rows) {
+        const QString name = CsvQuote(fileNameOnly(row.fileName));
+        const QString description = CsvQuote(row.description);
+        const QString keywords = CsvQuote(row.keywords);
+        const int number = AdobeCategoryNumber(row.adobeCategory);
+
+        // Adobe's "Title" column carries the description, the longer of the two texts.
+        lines.adobe << name + comma + description + comma + keywords + comma +
+                           (number > 0 ? QString::number(number) : QString()) + comma;
+        lines.shutter << name + comma + description + comma + keywords + comma +
+                             CsvQuote(
+                                 ShutterCategories(row.shutterCategory1, row.shutterCategory2)) +
+                             QLatin1String(",No,No,No");
+        lines.getty << name + comma + date + comma + description + comma + empty + comma + empty +
+                           comma + CsvQuote(row.title) + comma + keywords;
+    }
+    return lines;
+}
+
+bool WriteCsvUploadFiles(const QList<CsvUploadRow>& rows, const QDate& createdDate) {
+    if (rows.isEmpty())
+        return false;
+    const QString folder = CsvFolderFor(rows.first().fileName);
+    // A folder that cannot be made shows up as the first file that cannot be created.
+    QDir().mkpath(folder);
+    const CsvUploadLines lines = BuildCsvUploadLines(rows, createdDate);
+    writeOrRaise(folder + QLatin1String("AdobeCSV.csv"), lines.adobe,
+                 platform::TextEncoding::Utf8Bom);
+    writeOrRaise(folder + QLatin1String("ShutterCSV.csv"), lines.shutter,
+                 platform::TextEncoding::Utf8Bom);
+    writeOrRaise(folder + QLatin1String("GettyCSV.csv"), lines.getty,
+                 platform::TextEncoding::Windows1252);
+    return true;
+}
