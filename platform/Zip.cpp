@@ -370,10 +370,13 @@ QString zipEntryTarget(const QString& folder, const QString& entryName) {
         return QString();
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return QString();
-        if (part != QLatin1String("."))
+        if (part == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+        } else if (part != QLatin1String(".")) {
             parts << part;
+        }
     }
     QString base = QDir::fromNativeSeparators(folder);
     if (!base.endsWith(QLatin1Char('/')))

@@ -77,6 +77,7 @@ private:
 
 // Where an entry named this way lands below a folder, with native separators; empty when the
 // name is absolute (a leading separator or a drive colon) or steps out of the folder with "..".
+// A name of no folder steps at all ("." or "a/..") is the folder itself.
 QString zipEntryTarget(const QString& folder, const QString& entryName);
 
 } // namespace platform
