@@ -150,9 +150,10 @@ TSettingsFrm::TSettingsFrm(QWidget* owner)
     aiLayout->addWidget(edtAPIKey, 1, 0);
     aiLayout->addWidget(cxButton10, 1, 1);
     auto* linkRow = new QHBoxLayout;
-    linkRow->addWidget(caption(QStringLiteral("To create and manage your API keys"), ai));
-    linkRow->addWidget(LinkLabel1);
-    linkRow->addStretch(1);
+    QLabel* linkText = caption(QStringLiteral("To create and manage your API keys"), ai);
+    linkText->setWordWrap(true);
+    linkRow->addWidget(linkText, 1);
+    linkRow->addWidget(LinkLabel1, 0, Qt::AlignBottom);
     aiLayout->addLayout(linkRow, 2, 0, 1, 2);
     aiLayout->setRowStretch(3, 1);
     aiLayout->addWidget(btnResetAICount, 4, 0, 1, 2, Qt::AlignLeft);
