@@ -196,7 +196,8 @@ void ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
         throw Error(QStringLiteral("Cannot add %1 to the archive: %2")
                         .arg(entryName, archiveError(m_archive)));
     }
-    if (zip_set_file_compression(m_archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+    // zlib's default level: libzip would otherwise take the slowest, for a few percent.
+    if (zip_set_file_compression(m_archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
         throw Error(
             QStringLiteral("Cannot compress %1: %2").arg(entryName, archiveError(m_archive)));
     ++m_count;
