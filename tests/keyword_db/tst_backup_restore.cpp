@@ -431,6 +431,32 @@ private slots:
         QVERIFY(!DM->FDQuery1->Active());
     }
 
+    // A backup taken while a placeholder was left over holds it; the restore replaces the file
+    // (the open placeholder keeps its own copy) and goes on with the databases after it.
+    void restoreOfAnArchiveHoldingThePlaceholder() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.makeDatabaseAt(QStringLiteral("TempReopenDB.db"), {});
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("Backup.zip"));
+        TBackupForm::CreateBackupArchive(program.folder.path(), archive);
+        QCOMPARE(entryNames(archive), QStringList({"TempReopenDB.db", "DB\\KeywordsDB.db"}));
+        const QByteArray saved = program.folder.read(QStringLiteral("DB/KeywordsDB.db"));
+        QFile::remove(program.folder.file(QStringLiteral("TempReopenDB.db")));
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Later", "Other")});
+
+        program.start();
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kExtracted});
+        QCOMPARE(program.folder.read(QStringLiteral("DB/KeywordsDB.db")), saved);
+        QVERIFY(DM->FDQuery1->Active());
+        DM->FDQuery1->Close();
+        DM->FDQuery1->Open();
+        QCOMPARE(DM->FDQuery1->RecordCount(), 0);
+    }
+
     void restoreTakesBothSeparatorsAndMakesFolders() {
         ProgramFixture program;
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
