@@ -1,8 +1,275 @@
 #include "keyword_db/BackupUnit.h"
 
+#include "common/AppPaths.h"
+#include "keyword_db/DMUnit.h"
+#include "keyword_db/Unit1.h"
+#include "platform/Dataset.h"
+#include "platform/Errors.h"
+#include "platform/Zip.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
 TBackupForm* BackupForm = nullptr;
+
+namespace {
+const QString kNoLocation = QStringLiteral("...");
+
+// The settings file, the spelling dictionaries and the Getty word lists, in archive order.
+const char* const kFixedFiles[] = {"SpellIni.ini", "en_US.dic",     "en_US.aff",
+                                   "User.dic",     "GettyDict.txt", "GettyBlackList.txt"};
+
+QDir::SortFlags listingOrder() {
+    // Windows file systems list names alphabetically without regard to letter case.
+    return QDir::Name | QDir::IgnoreCase;
+}
+
+// Every "*.db" file below a folder, walking the listing in order and descending into a
+// sub-folder where the listing meets it. Linked folders are not followed, so a link that
+// points back up cannot make the walk endless.
+void addDatabaseTree(platform::ZipWriter& zip, const QString& folder, const QString& entryPrefix) {
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.db")});
+    dir.setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    dir.setSorting(listingOrder());
+    for (const QFileInfo& info : dir.entryInfoList()) {
+        if (info.isDir()) {
+            if (!info.isSymLink())
+                addDatabaseTree(zip, info.filePath(),
+                                entryPrefix + info.fileName() + QLatin1Char('\\'));
+        } else {
+            zip.addFile(entryPrefix + info.fileName(), info.filePath());
+        }
+    }
+}
+
+// Empties a combo's list and keeps the text the user sees.
+void clearItemsKeepingText(QComboBox* combo) {
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QLabel* wrappedLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+} // namespace
 
 TBackupForm::TBackupForm(QWidget* owner)
     : platform::DialogForm(owner, QStringLiteral("Backup and Restore"), QSize(341, 603)) {
     setObjectName(QStringLiteral("BackupForm"));
+
+    auto* root = new QVBoxLayout(this);
+
+    auto* backup = new QGroupBox(QStringLiteral("Backup"), this);
+    auto* backupLayout = new QVBoxLayout(backup);
+    cxLabel1 = wrappedLabel(
+        QStringLiteral("Backup all necessary files and save them to the selected location "),
+        "cxLabel1", backup);
+    cxButton2 = button(QStringLiteral("Choose location"), "cxButton2", backup);
+    LocationLabel = wrappedLabel(kNoLocation, "LocationLabel", backup);
+    QFont bold = LocationLabel->font();
+    bold.setBold(true);
+    LocationLabel->setFont(bold);
+    BackupBtn = button(QStringLiteral("Backup"), "BackupBtn", backup);
+    backupLayout->addWidget(cxLabel1);
+    backupLayout->addWidget(cxButton2);
+    backupLayout->addWidget(LocationLabel);
+    backupLayout->addStretch(1);
+    backupLayout->addWidget(BackupBtn);
+
+    auto* restore = new QGroupBox(QStringLiteral("Restore"), this);
+    auto* restoreLayout = new QVBoxLayout(restore);
+    cxLabel2 = wrappedLabel(QStringLiteral("Restore data from a previously created backup "
+                                           "archive. Click the Restore button and select archive "
+                                           "file."),
+                            "cxLabel2", restore);
+    cxButton3 = button(QStringLiteral("Restore"), "cxButton3", restore);
+    restoreLayout->addWidget(cxLabel2);
+    restoreLayout->addStretch(1);
+    restoreLayout->addWidget(cxButton3);
+
+    btnHelp = button(QStringLiteral("Help"), "btnHelp", this);
+    cxButton1 = button(QStringLiteral("Close"), "cxButton1", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton1);
+
+    root->addWidget(backup, 3);
+    root->addWidget(restore, 2);
+    root->addLayout(buttons);
+
+    BackupDialog.mode = platform::FileDialogRequest::Mode::Open;
+    BackupDialog.fileName = QStringLiteral("Backup");
+    BackupDialog.filter = QStringLiteral("Backup (*.zip)");
+    RestoreDialog1.mode = platform::FileDialogRequest::Mode::Open;
+    RestoreDialog1.filter = QStringLiteral("Backup Archive (*.zip)");
+
+    const auto wire = [this](QPushButton* b, void (TBackupForm::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
+    };
+    wire(cxButton2, &TBackupForm::cxButton2Click);
+    wire(BackupBtn, &TBackupForm::BackupBtnClick);
+    wire(cxButton3, &TBackupForm::cxButton3Click);
+    wire(btnHelp, &TBackupForm::btnHelpClick);
+    wire(cxButton1, &TBackupForm::cxButton1Click);
+}
+
+void TBackupForm::showEvent(QShowEvent* event) {
+    platform::DialogForm::showEvent(event);
+    FormShow();
+}
+
+void TBackupForm::FormShow() {
+    // The size is pinned by the dialog frame; the chosen location stays for the whole run.
+}
+
+QString TBackupForm::placeholderDatabase() {
+    return common::programFolder() + QStringLiteral("TempReopenDB.db");
+}
+
+QPoint TBackupForm::messagePosition() const {
+    const QRect frame = frameGeometry();
+    return QPoint(frame.left(), frame.top() + frame.height() / 2);
+}
+
+void TBackupForm::cxButton2Click() {
+    BackupDialog.initialDir = common::programFolder();
+    const QStringList chosen = platform::Dialogs::instance().showFileDialog(BackupDialog);
+    if (!chosen.isEmpty())
+        LocationLabel->setText(QDir::toNativeSeparators(chosen.first()));
+}
+
+void TBackupForm::CreateBackupArchive(const QString& folder, const QString& archivePath) {
+    platform::ZipWriter zip(archivePath);
+    // A fresh installation has no user dictionary or word lists yet; a missing one is left
+    // out rather than costing the user the backup of their databases.
+    for (const char* name : kFixedFiles) {
+        const QString path = folder + QLatin1String(name);
+        if (QFileInfo(path).isFile())
+            zip.addFile(QLatin1String(name), path);
+    }
+
+    QDir top(folder);
+    top.setNameFilters({QStringLiteral("*.db")});
+    top.setFilter(QDir::Files | QDir::Hidden);
+    top.setSorting(listingOrder());
+    for (const QFileInfo& info : top.entryInfoList())
+        zip.addFile(info.fileName(), info.filePath());
+
+    const QString dbFolder = folder + QStringLiteral("DB");
+    if (QFileInfo(dbFolder).isDir())
+        addDatabaseTree(zip, dbFolder, QStringLiteral("DB\\"));
+    zip.close();
+}
+
+void TBackupForm::BackupBtnClick() {
+    if (LocationLabel->text() == kNoLocation) {
+        platform::showMessage(QStringLiteral("Please choose backup location first"),
+                              messagePosition());
+        return;
+    }
+    platform::Query* records = DM->FDQuery1;
+    records->DisableControls();
+    std::exception_ptr archiveError;
+    try {
+        DM->FDConnection1->Close();
+        records->Close();
+        DM->FDQueryGroups->Close();
+        CreateBackupArchive(common::programFolder(), LocationLabel->text());
+    } catch (...) {
+        archiveError = std::current_exception();
+    }
+    // The database comes back whether or not the archive could be written: a failed backup
+    // must not leave the user without their records.
+    std::exception_ptr reopenError;
+    try {
+        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->Open();
+        DM->FDQueryGroups->Open();
+        DM->FDConnection1->Open();
+    } catch (...) {
+        reopenError = std::current_exception();
+    }
+    records->EnableControls();
+    if (archiveError)
+        std::rethrow_exception(archiveError);
+    if (reopenError)
+        std::rethrow_exception(reopenError);
+    platform::showMessage(QStringLiteral("Backup completed!"), messagePosition());
+}
+
+void TBackupForm::cxButton3Click() {
+    const QStringList chosen = platform::Dialogs::instance().showFileDialog(RestoreDialog1);
+    if (chosen.isEmpty())
+        return;
+
+    platform::Connection* connection = DM->FDConnection1;
+    platform::Query* records = DM->FDQuery1;
+    records->Close();
+    DM->FDQueryGroups->Close();
+    connection->Close();
+
+    connection->setDriverID(QStringLiteral("SQLite"));
+    connection->setDatabase(placeholderDatabase());
+    connection->Params() << QStringLiteral("LockingMode=Normal")
+                         << QStringLiteral("Synchronous=Full");
+    connection->setLoginPrompt(false);
+    connection->Open();
+    records->setSQL(QString::fromLatin1(sql::PlaceholderTable));
+    records->ExecSQL();
+    records->setSQL(QString::fromLatin1(sql::ListingDesign));
+    records->Open();
+    while (records->ControlsDisabled())
+        records->EnableControls();
+    clearItemsKeepingText(Form1->GroupCombo);
+
+    std::exception_ptr extractError;
+    try {
+        platform::ZipReader zip(chosen.first());
+        const QString folder = common::programFolder();
+        const int count = zip.count();
+        for (int i = 0; i < count; ++i)
+            zip.extractTo(i, folder);
+        zip.close();
+    } catch (...) {
+        extractError = std::current_exception();
+    }
+    if (!extractError)
+        platform::showMessage(QStringLiteral(
+            "Extraction completed successfully!\rPlease choose database you want to open..."));
+    // The user chooses the database to work with, also after a failed extraction.
+    Form1->dxBarButton2->trigger();
+    if (extractError)
+        std::rethrow_exception(extractError);
+}
+
+void TBackupForm::btnHelpClick() {
+    Form1->ShowHTMLHelp(QStringLiteral("Backup_and_Restore"));
+}
+
+void TBackupForm::cxButton1Click() {
+    close();
 }

@@ -45,4 +45,10 @@ inline constexpr const char* CreateTable =
     "BOOLEAN DEFAULT FALSE)";
 inline constexpr const char* Groups =
     "SELECT DISTINCT [Group] AS TagGroup\r\nFROM tblTags\r\nORDER BY TagGroup;";
+inline constexpr const char* GroupDelete = "DELETE FROM tblTags WHERE \"Group\" = :GroupValue";
+inline constexpr const char* GroupSelect = "SELECT * FROM tblTags WHERE \"Group\" = :GroupValue";
+// The restore's placeholder table: no Datum, no Selected, and no IF NOT EXISTS.
+inline constexpr const char* PlaceholderTable =
+    "CREATE TABLE tblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR NOT NULL, "
+    "Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, AllKeys BLOB)";
 } // namespace sql

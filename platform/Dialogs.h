@@ -35,6 +35,7 @@ struct FileDialogRequest {
     Mode mode = Mode::Open;
     QString title;
     QString initialDir;
+    QString fileName;   // proposed file name, without folder
     QString filter;     // Qt filter text, e.g. "Database (*.db)"
     QString defaultExt; // without the dot, e.g. "db"
     bool multiSelect = false;

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins libgl-dev
     libsqlite3-dev libhunspell-dev hunspell-en-us libzip-dev
     nlohmann-json3-dev libjpeg62-turbo-dev
+    unzip
 )
 
 missing=()

@@ -42,7 +42,8 @@ QStringList ScriptedDialogs::showFileDialog(const FileDialogRequest& request) {
     return m_files.dequeue();
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const QColor&) {
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial) {
+    colorDialogs.append(initial);
     if (m_colors.isEmpty())
         return std::nullopt;
     return m_colors.dequeue();
@@ -66,6 +67,7 @@ QStringList ScriptedDialogs::boxTexts(BoxKind kind) const {
 void ScriptedDialogs::clear() {
     boxes.clear();
     fileDialogs.clear();
+    colorDialogs.clear();
     unscriptedQuestions = 0;
     unscriptedFileDialogs = 0;
     m_answers.clear();

@@ -31,6 +31,8 @@ public:
     // Everything shown so far, in order.
     QList<platform::BoxRequest> boxes;
     QList<platform::FileDialogRequest> fileDialogs;
+    // The colour each colour dialog opened with.
+    QList<QColor> colorDialogs;
     int unscriptedQuestions = 0;
     int unscriptedFileDialogs = 0;
 

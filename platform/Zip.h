@@ -1,0 +1,83 @@
+#pragma once
+
+// ZIP archives through libzip: a writer that deflates whole files under the entry names it is
+// given, and a reader that lists entries and extracts them below a folder, refusing any entry
+// whose name would lead out of it.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+struct zip;
+
+namespace platform {
+
+class ZipWriter {
+public:
+    // Nothing is written before close(); a previous file at the path stays whole until then.
+    // Raises platform::Error when the archive cannot be started.
+    explicit ZipWriter(const QString& archivePath);
+    // Discards an archive that was never closed.
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Queues a file under an entry name (stored as given, UTF-8), deflated, with the file's
+    // modification time. The file is read when the archive is closed. Raises platform::Error
+    // when the file cannot be read.
+    void addFile(const QString& entryName, const QString& sourcePath);
+    int entryCount() const { return m_count; }
+
+    // Compresses every queued file and writes the archive in place of any file of that name,
+    // every entry name flagged as UTF-8. Raises platform::Error when a file cannot be read or
+    // the archive cannot be written; the file at the path is then as it was before.
+    void close();
+
+private:
+    QString m_path;
+    struct zip* m_archive = nullptr;
+    int m_count = 0;
+};
+
+struct ZipEntryInfo {
+    QString name;          // as stored (UTF-8 when flagged, else code page 437)
+    qint64 size = 0;       // uncompressed
+    int method = -1;       // 0 stored, 8 deflated, ...
+    QDateTime modified;    // local time as the archive carries it
+    bool isFolder = false; // the name ends with a separator
+};
+
+class ZipReader {
+public:
+    // Raises platform::Error for a file that cannot be read or is no ZIP archive (an empty
+    // file included).
+    explicit ZipReader(const QString& archivePath);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    int count() const;
+    ZipEntryInfo entry(int index) const;
+    // The whole uncompressed content; raises on damaged data.
+    QByteArray read(int index) const;
+
+    // Writes one entry below a folder: "\" and "/" both separate folders, missing folders are
+    // created, an existing file is replaced only once the entry has been read whole, and a
+    // folder entry only creates its folder. Raises platform::Error naming the entry when its
+    // name is absolute or leads out of the folder, or when it cannot be read or written.
+    // Returns the path written.
+    QString extractTo(int index, const QString& folder) const;
+
+    void close();
+
+private:
+    QString m_path;
+    struct zip* m_archive = nullptr;
+};
+
+// Where an entry named this way lands below a folder, with native separators; empty when the
+// name is absolute (a leading separator or a drive colon) or steps out of the folder with "..".
+// A name of no folder steps at all ("." or "a/..") is the folder itself.
+QString zipEntryTarget(const QString& folder, const QString& entryName);
+
+} // namespace platform

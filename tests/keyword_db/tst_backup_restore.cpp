@@ -1,0 +1,481 @@
+// Backup and restore: the archive the backup writes, and what a restore puts back.
+#include "ProgramFixture.h"
+#include "ZipInspect.h"
+
+#include "keyword_db/BackupUnit.h"
+#include "keyword_db/DMUnit.h"
+#include "keyword_db/Unit1.h"
+#include "platform/Dataset.h"
+#include "platform/StatusBar.h"
+#include "platform/Zip.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::BoxKind;
+
+namespace {
+const QString kNoLocation = QStringLiteral("Please choose backup location first");
+const QString kCompleted = QStringLiteral("Backup completed!");
+const QString kExtracted = QStringLiteral(
+    "Extraction completed successfully!\rPlease choose database you want to open...");
+
+FixtureRecord record(const char* group, const char* title) {
+    return {QLatin1String(group), QLatin1String(title), QStringLiteral("tags"),
+            QByteArray("{\\rtf1\\ansi ") + title + "\\par}"};
+}
+
+QPushButton* backupButton(const char* name) {
+    return BackupForm->findChild<QPushButton*>(QLatin1String(name));
+}
+
+QString location() {
+    return BackupForm->findChild<QLabel*>(QStringLiteral("LocationLabel"))->text();
+}
+
+// The user data of a program folder as a photographer's installation holds it.
+void layUserFiles(const ProgramFixture& program, bool freshInstallation = false) {
+    program.writeSettings("[AISettings]\r\nCounter=3\r\n");
+    program.folder.write(QStringLiteral("en_US.dic"), "2\nsunset\nbeach\n");
+    program.folder.write(QStringLiteral("en_US.aff"), "SET UTF-8\n");
+    if (!freshInstallation) {
+        program.folder.write(QStringLiteral("User.dic"), "Quillmark\n");
+        program.folder.write(QStringLiteral("GettyDict.txt"), "colour->color\r\n");
+        program.folder.write(QStringLiteral("GettyBlackList.txt"), "famous\r\n");
+    }
+    program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"),
+                           {record("Nature", "Fern"), record("City", "Bridge")});
+    program.makeDatabaseAt(QStringLiteral("DB/Archive/2023.db"), {record("Old", "One")});
+    program.makeDatabaseAt(QStringLiteral("DB/Zeta/Deeper/z.db"), {});
+    program.makeDatabaseAt(QStringLiteral("Loose.db"), {record("Loose", "Two")});
+    program.folder.write(QStringLiteral("DB/notes.txt"), "not a database");
+    program.folder.write(QStringLiteral("readme.txt"), "not a database either");
+}
+
+void chooseLocation(ProgramFixture& program, const QString& path) {
+    program.dialogs.chooseNextFile(path);
+    backupButton("cxButton2")->click();
+}
+
+QStringList entryNames(const QString& archive) {
+    QStringList names;
+    platform::ZipReader reader(archive);
+    for (int i = 0; i < reader.count(); ++i)
+        names << reader.entry(i).name;
+    return names;
+}
+
+QPoint besideLeftEdge() {
+    const QRect frame = BackupForm->frameGeometry();
+    return QPoint(frame.left(), frame.top() + frame.height() / 2);
+}
+
+// Writes an archive of the given entries (name -> bytes) with the program's ZIP writer.
+void writeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>& entries) {
+    QTemporaryDir scratch;
+    platform::ZipWriter zip(archive);
+    int n = 0;
+    for (const auto& [name, bytes] : entries) {
+        const QString source = scratch.filePath(QString::number(n++));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        zip.addFile(name, source);
+    }
+    zip.close();
+}
+
+// What the program looked like when the restore clicked "Open".
+struct AtOpen {
+    int clicks = 0;
+    QString database;
+    bool listingOpen = false;
+    int groupItems = -1;
+    int boxesShown = -1;
+};
+
+void watchOpen(ProgramFixture& program, AtOpen& seen) {
+    QObject::connect(Form1->dxBarButton2, &QAction::triggered, Form1, [&program, &seen] {
+        ++seen.clicks;
+        seen.database = DM->FDConnection1->database();
+        seen.listingOpen = DM->FDQuery1->Active();
+        seen.groupItems = Form1->GroupCombo->count();
+        seen.boxesShown = int(program.dialogs.boxes.size());
+    });
+}
+} // namespace
+
+class TestBackupRestore : public QObject {
+    Q_OBJECT
+private slots:
+    void backupBeforeChoosingALocation() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        BackupForm->show();
+        QCOMPARE(location(), QStringLiteral("..."));
+        backupButton("BackupBtn")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kNoLocation});
+        QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Plain);
+        QCOMPARE(program.dialogs.boxes.first().topLeft, std::optional<QPoint>(besideLeftEdge()));
+        QVERIFY(DM->FDConnection1->Connected());
+        QVERIFY(DM->FDQuery1->Active());
+    }
+
+    void chooseLocationShowsThePathAndKeepsIt() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        BackupForm->show();
+        program.dialogs.cancelNextFileDialog();
+        backupButton("cxButton2")->click();
+        QCOMPARE(location(), QStringLiteral("..."));
+
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("Backup.zip"));
+        chooseLocation(program, path);
+        QCOMPARE(location(), QDir::toNativeSeparators(path));
+        const platform::FileDialogRequest& asked = program.dialogs.fileDialogs.last();
+        QCOMPARE(asked.initialDir, program.folder.path());
+        QCOMPARE(asked.fileName, QStringLiteral("Backup"));
+        QVERIFY(asked.filter.contains(QStringLiteral("*.zip")));
+
+        // Closed and shown again, the window still knows where to write.
+        BackupForm->close();
+        BackupForm->show();
+        QCOMPARE(location(), QDir::toNativeSeparators(path));
+    }
+
+    void backupArchiveHoldsTheUserFilesInOrder() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        DM->FDQuery1->setSQL(QStringLiteral("Select * FROM tblTags WHERE \"Title\" LIKE 'F%'"));
+        DM->FDQuery1->Open();
+        BackupForm->show();
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        chooseLocation(program, archive);
+        backupButton("BackupBtn")->click();
+
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kCompleted});
+        QCOMPARE(program.dialogs.boxes.first().topLeft, std::optional<QPoint>(besideLeftEdge()));
+        const QStringList expected = {"SpellIni.ini",      "en_US.dic",
+                                      "en_US.aff",         "User.dic",
+                                      "GettyDict.txt",     "GettyBlackList.txt",
+                                      "Loose.db",          "DB\\Archive\\2023.db",
+                                      "DB\\KeywordsDB.db", "DB\\Zeta\\Deeper\\z.db"};
+        QCOMPARE(entryNames(archive), expected);
+        for (const InspectedEntry& raw : inspectZip(archive)) {
+            QCOMPARE(raw.method, quint16(8));
+            QVERIFY(raw.flags & 0x0800);
+        }
+        platform::ZipReader reader(archive);
+        for (int i = 0; i < reader.count(); ++i)
+            QCOMPARE(reader.read(i), program.folder.read(expected.at(i)));
+
+        int exitCode = -1;
+        QString output;
+        if (unzipTest(archive, &exitCode, &output))
+            QVERIFY2(output.contains(QStringLiteral("No errors detected")), qPrintable(output));
+
+        // The same database is open again, with the whole table listed.
+        QCOMPARE(DM->FDConnection1->database(),
+                 program.folder.file(QStringLiteral("DB/KeywordsDB.db")));
+        QVERIFY(DM->FDConnection1->Connected());
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
+        QCOMPARE(DM->FDQuery1->RecordCount(), 2);
+        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("2"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(DM->FDQueryGroups->Active());
+    }
+
+    void freshInstallationIsBackedUpWithoutTheMissingFiles() {
+        ProgramFixture program;
+        layUserFiles(program, /*freshInstallation=*/true);
+        program.start();
+        BackupForm->show();
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        chooseLocation(program, archive);
+        backupButton("BackupBtn")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kCompleted});
+        const QStringList names = entryNames(archive);
+        QCOMPARE(names.mid(0, 4),
+                 QStringList({"SpellIni.ini", "en_US.dic", "en_US.aff", "Loose.db"}));
+        QVERIFY(names.contains(QStringLiteral("DB\\KeywordsDB.db")));
+    }
+
+    void secondBackupReplacesTheArchiveWithoutAsking() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        BackupForm->show();
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        chooseLocation(program, archive);
+        backupButton("BackupBtn")->click();
+        QVERIFY(!entryNames(archive).contains(QStringLiteral("DB\\New.db")));
+
+        program.makeDatabaseAt(QStringLiteral("DB/New.db"), {});
+        backupButton("BackupBtn")->click();
+        QCOMPARE(program.dialogs.fileDialogs.size(), 1);
+        QCOMPARE(program.dialogs.boxTexts(), QStringList({kCompleted, kCompleted}));
+        QVERIFY(entryNames(archive).contains(QStringLiteral("DB\\New.db")));
+    }
+
+    void failedBackupGivesTheDatabaseBack() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        BackupForm->show();
+        QTemporaryDir target;
+        chooseLocation(program, target.filePath(QStringLiteral("no/such/folder/Backup.zip")));
+        backupButton("BackupBtn")->click();
+
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error).size(), 1);
+        QVERIFY(!program.dialogs.boxTexts().contains(kCompleted));
+        QVERIFY(DM->FDConnection1->Connected());
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(DM->FDQuery1->RecordCount(), 2);
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(DM->FDQueryGroups->Active());
+    }
+
+    // Our own archive restored into another installation: every file back in place, the
+    // placeholder open, then the Open command.
+    void restoreOfOwnArchive() {
+        QTemporaryDir source;
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        QMap<QString, QByteArray> original;
+        {
+            ProgramFixture first;
+            layUserFiles(first);
+            TBackupForm::CreateBackupArchive(first.folder.path(), archive);
+            for (const QString& name : entryNames(archive))
+                original.insert(name, first.folder.read(name));
+        }
+        QCOMPARE(original.size(), 10);
+
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.folder.write(QStringLiteral("GettyDict.txt"), "stale->list\r\n");
+        program.folder.write(QStringLiteral("Untouched.txt"), "stays");
+        program.start();
+        Form1->GroupCombo->setEditText(QStringLiteral("typed"));
+        AtOpen seen;
+        watchOpen(program, seen);
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+
+        for (auto it = original.cbegin(); it != original.cend(); ++it)
+            QCOMPARE(program.folder.read(it.key()), it.value());
+        QCOMPARE(program.folder.read(QStringLiteral("Untouched.txt")), QByteArray("stays"));
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kExtracted});
+        QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Plain);
+        QVERIFY(!program.dialogs.boxes.first().topLeft);
+
+        const QString placeholder = program.folder.file(QStringLiteral("TempReopenDB.db"));
+        QCOMPARE(seen.clicks, 1);
+        QCOMPARE(seen.database, placeholder);
+        QVERIFY(seen.listingOpen);
+        QCOMPARE(seen.groupItems, 0);
+        QCOMPARE(seen.boxesShown, 1); // after the success message
+        QVERIFY(QFileInfo::exists(placeholder));
+        QCOMPARE(ProgramFixture::queryColumn(
+                     placeholder, QStringLiteral("SELECT name FROM pragma_table_info('tblTags')")),
+                 QStringList({"ID", "Group", "Title", "Keys", "AllKeys"}));
+        QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("typed"));
+        QVERIFY(DM->FDConnection1->Params().contains(QStringLiteral("Synchronous=Full")));
+    }
+
+    void cancelledRestoreChangesNothing() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.start();
+        AtOpen seen;
+        watchOpen(program, seen);
+        BackupForm->show();
+        program.dialogs.cancelNextFileDialog();
+        backupButton("cxButton3")->click();
+        QCOMPARE(seen.clicks, 0);
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QVERIFY(!program.folder.exists(QStringLiteral("TempReopenDB.db")));
+        QCOMPARE(DM->FDConnection1->database(),
+                 program.folder.file(QStringLiteral("DB/KeywordsDB.db")));
+        QCOMPARE(Form1->GroupCombo->count(), 1);
+    }
+
+    // Archives a restore cannot take whole: extraction stops at the bad entry, what came
+    // before stays, Open still runs, then the error is shown.
+    void restoreOfABadArchive_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("extracted");
+        QTest::addColumn<QString>("named"); // text the error names, if any
+        QTest::newRow("not a zip") << "text" << QStringList() << QString();
+        QTest::newRow("empty file") << "empty" << QStringList() << QString();
+        QTest::newRow("truncated") << "truncated" << QStringList() << QString();
+        QTest::newRow("damaged entry") << "damaged" << QStringList{"SpellIni.ini"} << "DB\\big.db";
+        QTest::newRow("leads out") << "dotdot" << QStringList{"SpellIni.ini"} << "..\\evil.txt";
+        QTest::newRow("absolute") << "absolute" << QStringList{"SpellIni.ini"} << "/tmp/evil.txt";
+    }
+    void restoreOfABadArchive() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, extracted);
+        QFETCH(QString, named);
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.start();
+
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("bad.zip"));
+        const QByteArray settings = "[AISettings]\r\nCounter=9\r\n";
+        QByteArray big;
+        for (int i = 0; i < 3000; ++i)
+            big += "keyword " + QByteArray::number(i) + ", travel, sunset\r\n";
+        if (kind == QLatin1String("text")) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("definitely not an archive");
+        } else if (kind == QLatin1String("empty")) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("truncated")) {
+            writeArchive(archive, {{QStringLiteral("SpellIni.ini"), settings},
+                                   {QStringLiteral("DB\\big.db"), big}});
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.resize(f.size() / 2);
+        } else if (kind == QLatin1String("damaged")) {
+            writeArchive(archive, {{QStringLiteral("SpellIni.ini"), settings},
+                                   {QStringLiteral("DB\\big.db"), big},
+                                   {QStringLiteral("after.txt"), "after"}});
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qint64 second = bytes.indexOf(QByteArray("PK\x03\x04", 4), 4);
+            for (qint64 i = second + 80; i < second + 140; ++i)
+                bytes[i] = char(bytes[i] ^ 0x33);
+            f.seek(0);
+            f.write(bytes);
+        } else {
+            const QString bad = kind == QLatin1String("dotdot") ? QStringLiteral("..\\evil.txt")
+                                                                : QStringLiteral("/tmp/evil.txt");
+            writeArchive(archive, {{QStringLiteral("SpellIni.ini"), settings},
+                                   {bad, "evil"},
+                                   {QStringLiteral("after.txt"), "after"}});
+        }
+        const QByteArray databaseBefore = program.folder.read(QStringLiteral("DB/KeywordsDB.db"));
+
+        AtOpen seen;
+        watchOpen(program, seen);
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+
+        QCOMPARE(seen.clicks, 1);
+        QCOMPARE(seen.boxesShown, 0); // no success message before Open
+        const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(program.dialogs.boxTexts().size(), 1);
+        if (!named.isEmpty())
+            QVERIFY2(errors.first().contains(named), qPrintable(errors.first()));
+        QCOMPARE(program.folder.exists(QStringLiteral("SpellIni.ini")),
+                 extracted.contains(QStringLiteral("SpellIni.ini")));
+        QVERIFY(!program.folder.exists(QStringLiteral("after.txt")));
+        QVERIFY(!QFileInfo::exists(outside.filePath(QStringLiteral("evil.txt"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.txt")) ||
+                kind != QLatin1String("absolute"));
+        QCOMPARE(program.folder.read(QStringLiteral("DB/KeywordsDB.db")), databaseBefore);
+        QCOMPARE(DM->FDConnection1->database(),
+                 program.folder.file(QStringLiteral("TempReopenDB.db")));
+    }
+
+    void restoreWithAPlaceholderLeftOverStopsBeforeExtracting() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.start();
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("Backup.zip"));
+        writeArchive(archive, {{QStringLiteral("SpellIni.ini"), "[A]\r\n"}});
+        AtOpen seen;
+        watchOpen(program, seen);
+        BackupForm->show();
+
+        // The first restore's Open is cancelled: the placeholder stays with its table.
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+        QCOMPARE(seen.clicks, 1);
+        program.folder.write(QStringLiteral("SpellIni.ini"), "changed since");
+
+        program.dialogs.clear();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+        QCOMPARE(seen.clicks, 1);
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error).size(), 1);
+        QVERIFY2(program.dialogs.boxTexts(BoxKind::Error)
+                     .first()
+                     .contains(QStringLiteral("already exists")),
+                 qPrintable(program.dialogs.boxTexts().join('|')));
+        QCOMPARE(program.folder.read(QStringLiteral("SpellIni.ini")), QByteArray("changed since"));
+        QVERIFY(!DM->FDQuery1->Active());
+    }
+
+    // A backup taken while a placeholder was left over holds it; the restore replaces the file
+    // (the open placeholder keeps its own copy) and goes on with the databases after it.
+    void restoreOfAnArchiveHoldingThePlaceholder() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Mine", "Current")});
+        program.makeDatabaseAt(QStringLiteral("TempReopenDB.db"), {});
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("Backup.zip"));
+        TBackupForm::CreateBackupArchive(program.folder.path(), archive);
+        QCOMPARE(entryNames(archive), QStringList({"TempReopenDB.db", "DB\\KeywordsDB.db"}));
+        const QByteArray saved = program.folder.read(QStringLiteral("DB/KeywordsDB.db"));
+        QFile::remove(program.folder.file(QStringLiteral("TempReopenDB.db")));
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Later", "Other")});
+
+        program.start();
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kExtracted});
+        QCOMPARE(program.folder.read(QStringLiteral("DB/KeywordsDB.db")), saved);
+        QVERIFY(DM->FDQuery1->Active());
+        DM->FDQuery1->Close();
+        DM->FDQuery1->Open();
+        QCOMPARE(DM->FDQuery1->RecordCount(), 0);
+    }
+
+    void restoreTakesBothSeparatorsAndMakesFolders() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.start();
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("other.zip"));
+        writeArchive(archive, {{QStringLiteral("DB/From Elsewhere/a.db"), "slash"},
+                               {QStringLiteral("DB\\Backslash\\b.db"), "backslash"},
+                               {QStringLiteral("Empty\\Folder\\"), QByteArray()}});
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kExtracted});
+        QCOMPARE(program.folder.read(QStringLiteral("DB/From Elsewhere/a.db")),
+                 QByteArray("slash"));
+        QCOMPARE(program.folder.read(QStringLiteral("DB/Backslash/b.db")), QByteArray("backslash"));
+        QVERIFY(QFileInfo(program.folder.file(QStringLiteral("Empty/Folder"))).isDir());
+    }
+};
+
+QTEST_MAIN(TestBackupRestore)
+#include "tst_backup_restore.moc"

@@ -1,0 +1,277 @@
+// The ZIP layer: what the writer stores, what the reader refuses, where entries land.
+#include "ZipInspect.h"
+
+#include "platform/Errors.h"
+#include "platform/Zip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Text that deflates well, so damage in its compressed form is caught by decoding or CRC.
+QByteArray sampleText(int lines) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "keyword line " + QByteArray::number(i) + ", sunset, beach, travel\r\n";
+    return text;
+}
+
+// An archive of the given entries (name -> content) written by our writer.
+void makeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>& entries,
+                 const QString& scratch) {
+    platform::ZipWriter zip(archive);
+    int n = 0;
+    for (const auto& [name, bytes] : entries) {
+        const QString source = scratch + QStringLiteral("/src%1").arg(n++);
+        writeFile(source, bytes);
+        zip.addFile(name, source);
+    }
+    zip.close();
+}
+
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+} // namespace
+
+class TestZip : public QObject {
+    Q_OBJECT
+private slots:
+    void writerStoresNamesAsGivenDeflatedAndFlaggedUtf8() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("out.zip"));
+        const QList<QPair<QString, QByteArray>> entries = {
+            {QStringLiteral("SpellIni.ini"), "[Database]\r\nFileName=DB\\KeywordsDB.db\r\n"},
+            {QStringLiteral("DB\\Reisen\\Übersee.db"), sampleText(200)},
+            {QStringLiteral("empty.txt"), QByteArray()},
+        };
+        makeArchive(archive, entries, dir.path());
+
+        const QList<InspectedEntry> raw = inspectZip(archive);
+        QCOMPARE(raw.size(), entries.size());
+        for (int i = 0; i < raw.size(); ++i) {
+            QCOMPARE(QString::fromUtf8(raw[i].name), entries[i].first);
+            QCOMPARE(raw[i].method, quint16(8));
+            QVERIFY2(raw[i].flags & 0x0800, raw[i].name.constData());
+            QVERIFY2(raw[i].localFlags & 0x0800, raw[i].name.constData());
+        }
+
+        platform::ZipReader reader(archive);
+        QCOMPARE(reader.count(), entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            QCOMPARE(reader.entry(i).name, entries[i].first);
+            QCOMPARE(reader.read(i), entries[i].second);
+        }
+
+        int exitCode = -1;
+        QString output;
+        if (unzipTest(archive, &exitCode, &output)) {
+            // unzip warns (exit code 1) about backslashes in names, which it reads as folders.
+            QVERIFY2(exitCode == 0 || exitCode == 1, qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("No errors detected")), qPrintable(output));
+        }
+    }
+
+    void writerKeepsTheFilesModificationTime() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("a.db"));
+        writeFile(source, "data");
+        const QDateTime when(QDate(2021, 6, 15), QTime(14, 30, 22));
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        const QString archive = dir.filePath(QStringLiteral("t.zip"));
+        platform::ZipWriter zip(archive);
+        zip.addFile(QStringLiteral("a.db"), source);
+        zip.close();
+
+        const InspectedEntry raw = inspectZip(archive).value(0);
+        QCOMPARE(int(raw.dosDate), ((2021 - 1980) << 9) | (6 << 5) | 15);
+        QCOMPARE(int(raw.dosTime), (14 << 11) | (30 << 5) | (22 / 2));
+
+        // Extraction gives the file that time back.
+        const QString target = dir.filePath(QStringLiteral("out"));
+        platform::ZipReader(archive).extractTo(0, target);
+        QCOMPARE(QFileInfo(target + QStringLiteral("/a.db")).lastModified(), when);
+    }
+
+    void writerFailsOnAMissingSourceAndKeepsTheOldArchive() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("keep.zip"));
+        makeArchive(archive, {{QStringLiteral("old.txt"), "old"}}, dir.path());
+        const QByteArray before = readFile(archive);
+
+        const QString message = errorOf([&] {
+            platform::ZipWriter zip(archive);
+            zip.addFile(QStringLiteral("missing.db"), dir.filePath(QStringLiteral("missing.db")));
+            zip.close();
+        });
+        QVERIFY2(message.contains(QStringLiteral("missing.db")), qPrintable(message));
+        QCOMPARE(readFile(archive), before);
+    }
+
+    void writerFailsWhenTheFolderDoesNotExist() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        const QString archive = dir.filePath(QStringLiteral("no/such/folder/b.zip"));
+        const QString message = errorOf([&] {
+            platform::ZipWriter zip(archive);
+            zip.addFile(QStringLiteral("a.txt"), dir.filePath(QStringLiteral("a.txt")));
+            zip.close();
+        });
+        QVERIFY(!message.isEmpty());
+        QVERIFY(!QFileInfo::exists(archive));
+    }
+
+    void anArchiveWithoutEntriesIsStillAnArchive() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("empty.zip"));
+        platform::ZipWriter(archive).close();
+        QCOMPARE(platform::ZipReader(archive).count(), 0);
+    }
+
+    // Files that are not (whole) ZIP archives are refused when opened.
+    void readerRefusesWhatIsNoArchive_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("This is not a ZIP file at all.\r\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("end record only, cut") << QByteArray("PK\x05\x06\0\0", 6);
+    }
+    void readerRefusesWhatIsNoArchive() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("bad.zip"));
+        writeFile(archive, bytes);
+        const QString message = errorOf([&] { platform::ZipReader reader(archive); });
+        QVERIFY(!message.isEmpty());
+    }
+
+    void readerRefusesATruncatedArchive() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("cut.zip"));
+        makeArchive(archive, {{QStringLiteral("a.txt"), sampleText(300)}}, dir.path());
+        QByteArray bytes = readFile(archive);
+        writeFile(archive, bytes.left(bytes.size() / 2));
+        QVERIFY(!errorOf([&] { platform::ZipReader reader(archive); }).isEmpty());
+    }
+
+    // Damage inside an entry's compressed data: the entry fails by name, the file it would
+    // replace stays whole, and the entries before it are fine.
+    void damagedEntryFailsWithoutTouchingTheExistingFile() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("damaged.zip"));
+        makeArchive(archive,
+                    {{QStringLiteral("good.txt"), "fine"},
+                     {QStringLiteral("DB\\big.db"), sampleText(2000)}},
+                    dir.path());
+        QByteArray bytes = readFile(archive);
+        const QList<InspectedEntry> raw = inspectZip(archive);
+        QCOMPARE(raw.size(), 2);
+        // The second entry's data starts after its local header; spoil bytes in its middle.
+        const qint64 local = bytes.indexOf(QByteArray("PK\x03\x04", 4), 4);
+        QVERIFY(local > 0);
+        for (qint64 i = local + 80; i < local + 120; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5a);
+        writeFile(archive, bytes);
+
+        const QString folder = dir.filePath(QStringLiteral("program"));
+        writeFile(folder + QStringLiteral("/DB/big.db"), "the user's database");
+        platform::ZipReader reader(archive);
+        QCOMPARE(reader.extractTo(0, folder), QDir::toNativeSeparators(folder + "/good.txt"));
+        const QString message = errorOf([&] { reader.extractTo(1, folder); });
+        QVERIFY2(message.contains(QStringLiteral("DB\\big.db")), qPrintable(message));
+        QCOMPARE(readFile(folder + QStringLiteral("/DB/big.db")),
+                 QByteArray("the user's database"));
+        QCOMPARE(QDir(folder + QStringLiteral("/DB")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("big.db")});
+    }
+
+    void entryTargets_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target"); // relative to the folder; "-" for refused
+        QTest::newRow("bare") << "SpellIni.ini"
+                              << "SpellIni.ini";
+        QTest::newRow("backslash") << "DB\\Archive\\2023.db"
+                                   << "DB/Archive/2023.db";
+        QTest::newRow("slash") << "DB/Archive/2023.db"
+                               << "DB/Archive/2023.db";
+        QTest::newRow("folder entry") << "DB\\Empty\\"
+                                      << "DB/Empty/";
+        QTest::newRow("dot steps") << "./DB/./a.db"
+                                   << "DB/a.db";
+        QTest::newRow("down and up") << "DB\\..\\a.db"
+                                     << "a.db";
+        QTest::newRow("parent") << "..\\evil.txt"
+                                << "-";
+        QTest::newRow("parent later") << "DB/../../evil.txt"
+                                      << "-";
+        QTest::newRow("root") << "/etc/evil"
+                              << "-";
+        QTest::newRow("backslash root") << "\\evil"
+                                        << "-";
+        QTest::newRow("drive") << "C:\\Windows\\evil.dll"
+                               << "-";
+        QTest::newRow("empty") << ""
+                               << "-";
+    }
+    void entryTargets() {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        const QString folder = QStringLiteral("/tmp/program/");
+        const QString expected =
+            target == QLatin1String("-") ? QString() : QDir::toNativeSeparators(folder + target);
+        QCOMPARE(platform::zipEntryTarget(folder, name), expected);
+    }
+
+    void extractionRefusesAnEntryLeadingOut() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("evil.zip"));
+        makeArchive(archive, {{QStringLiteral("..\\outside.txt"), "x"}}, dir.path());
+        const QString folder = dir.filePath(QStringLiteral("program"));
+        QDir().mkpath(folder);
+        platform::ZipReader reader(archive);
+        const QString message = errorOf([&] { reader.extractTo(0, folder); });
+        QVERIFY2(message.contains(QStringLiteral("..\\outside.txt")), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("outside.txt"))));
+    }
+
+    void extractionCreatesFoldersAndReplacesFiles() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        makeArchive(archive,
+                    {{QStringLiteral("DB\\Deep\\Er\\x.db"), "new"},
+                     {QStringLiteral("Keywords\\"), QByteArray()}},
+                    dir.path());
+        const QString folder = dir.filePath(QStringLiteral("program"));
+        writeFile(folder + QStringLiteral("/DB/Deep/Er/x.db"), "old and longer");
+        platform::ZipReader reader(archive);
+        reader.extractTo(0, folder);
+        reader.extractTo(1, folder);
+        QCOMPARE(readFile(folder + QStringLiteral("/DB/Deep/Er/x.db")), QByteArray("new"));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/Keywords")).isDir());
+    }
+};
+
+QTEST_MAIN(TestZip)
+#include "tst_zip.moc"
