@@ -98,9 +98,13 @@ void formatRanges(platform::RichEdit& editor, const QList<int>& starts, int leng
 }
 
 void formatAll(platform::RichEdit& editor, const QTextCharFormat& format) {
+    // Inside an edit block the cursor does not lay the document out to find its end.
     QTextCursor all(editor.document());
-    all.select(QTextCursor::Document);
+    all.beginEditBlock();
+    all.setPosition(0);
+    all.setPosition(editor.document()->characterCount() - 1, QTextCursor::KeepAnchor);
     all.mergeCharFormat(format);
+    all.endEditBlock();
 }
 
 RepaintSuspended::RepaintSuspended(platform::RichEdit& editor) : m_editor(editor) {

@@ -39,7 +39,8 @@ Editor open(ProgramFixture& program, const QString& which) {
     const bool main = which == QLatin1String("main");
     QWidget* w = main ? static_cast<QWidget*>(Form1) : static_cast<QWidget*>(frmTaggerPro);
     // The main window's own activation must have landed before another window takes over.
-    QTest::qWaitFor([] { return Form1->isActiveWindow(); });
+    if (!QTest::qWaitFor([] { return Form1->isActiveWindow(); }))
+        qWarning("main window did not become active");
     w->show();
     w->activateWindow();
     if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }))
