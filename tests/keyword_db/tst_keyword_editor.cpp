@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -235,6 +236,11 @@ private slots:
             if (!swallowed)
                 e.keywords->setPlainText(before);
         }
+        // Pasting is never blocked.
+        const QString before = e.keywords->plainText();
+        e.keywords->moveCursor(QTextCursor::End);
+        pasteInto(e.keywords, QStringLiteral(","));
+        QCOMPARE(e.keywords->plainText(), before + QLatin1Char(','));
     }
 
     // Leaving an empty box shows the limit without changing the colour; the next keyword
@@ -487,6 +493,11 @@ private slots:
         QVERIFY(edit);
         QTest::keyClicks(edit, QStringLiteral("a,b;c:d e.f"));
         QCOMPARE(edit->text(), QStringLiteral("abcd e.f"));
+        // Text committed by an input method is typed text too.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral(",g;h"));
+        QApplication::sendEvent(edit, &composed);
+        QCOMPARE(edit->text(), QStringLiteral("abcd e.fgh"));
         edit->clear();
         pasteInto(edit, QStringLiteral("a,b"));
         QCOMPARE(edit->text(), QStringLiteral("a,b"));
