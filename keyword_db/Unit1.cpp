@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -93,6 +94,9 @@ void TForm1::buildFrame() {
     SaveDBDialog1.overwritePrompt = false;
 
     buildSpellChecker();
+    bindMetadataEditor();
+    bindSummaryEditor();
+    bindRecordViewer();
 }
 
 QWidget* TForm1::buildCreateCard() {
@@ -120,6 +124,18 @@ QWidget* TForm1::buildCreateCard() {
     metaLayout->addWidget(caption(QStringLiteral("Number:"), meta), 4, 1, Qt::AlignRight);
     metaLayout->addWidget(Label9, 4, 2);
     metaLayout->addWidget(cxRichEdit1, 5, 0, 1, 3);
+    cxRichEdit1->setTabChangesFocus(true);
+    cxCheckEdit = named(new QLineEdit(meta), "cxCheckEdit");
+    metaLayout->addWidget(caption(QStringLiteral("Add and check:"), meta), 6, 0);
+    metaLayout->addWidget(cxCheckEdit, 7, 0, 1, 3);
+    AddBtn = named(new QPushButton(QStringLiteral("Add"), meta), "AddBtn");
+    ClearInputBtn =
+        named(new QPushButton(QStringLiteral("Clear input fields"), meta), "ClearInputBtn");
+    auto* metaButtons = new QHBoxLayout;
+    metaButtons->addWidget(AddBtn);
+    metaButtons->addWidget(ClearInputBtn);
+    metaButtons->addStretch(1);
+    metaLayout->addLayout(metaButtons, 8, 0, 1, 3);
     metaLayout->setRowStretch(3, 1);
     metaLayout->setRowStretch(5, 2);
     metaLayout->setColumnStretch(0, 1);
@@ -135,7 +151,38 @@ QWidget* TForm1::buildCreateCard() {
     GroupCombo = named(new QComboBox(batch), "GroupCombo");
     GroupCombo->setEditable(true);
     GroupCombo->setInsertPolicy(QComboBox::NoInsert);
-    batchLayout->addWidget(caption(QStringLiteral("Batch Summary"), batch), 0, 0, 1, 2);
+    // Formatting of the summary's selection; the buttons leave the focus where it is.
+    const auto styleButton = [batch](const char* name, const QString& text, const QString& hint) {
+        auto* button = named(new QToolButton(batch), name);
+        button->setText(text);
+        button->setToolTip(hint);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        return button;
+    };
+    BoldBtn = styleButton("BoldBtn", QStringLiteral("B"), QStringLiteral("Bold"));
+    ItalicBtn = styleButton("ItalicBtn", QStringLiteral("I"), QStringLiteral("Italic"));
+    StyleBtn = styleButton("StyleBtn", QStringLiteral("A"), QStringLiteral("Apply style"));
+    SpeedButton1 = styleButton("SpeedButton1", QStringLiteral("A"), QStringLiteral("Clear style"));
+    QFont boldFont = BoldBtn->font();
+    boldFont.setBold(true);
+    BoldBtn->setFont(boldFont);
+    QFont italicFont = ItalicBtn->font();
+    italicFont.setItalic(true);
+    ItalicBtn->setFont(italicFont);
+    QFont styleFont = StyleBtn->font();
+    styleFont.setBold(true);
+    styleFont.setUnderline(true);
+    StyleBtn->setFont(styleFont);
+    QFont clearFont = SpeedButton1->font();
+    clearFont.setStrikeOut(true);
+    SpeedButton1->setFont(clearFont);
+    auto* summaryTools = new QHBoxLayout;
+    summaryTools->addWidget(caption(QStringLiteral("Batch Summary"), batch));
+    summaryTools->addStretch(1);
+    for (QToolButton* button : {BoldBtn, ItalicBtn, StyleBtn, SpeedButton1})
+        summaryTools->addWidget(button);
+    batchLayout->addLayout(summaryTools, 0, 0, 1, 2);
     batchLayout->addWidget(cxRichEdit2, 1, 0, 1, 2);
     batchLayout->addWidget(caption(QStringLiteral("Batch title:"), batch), 2, 0);
     batchLayout->addWidget(cxTextEdit2, 2, 1);
@@ -173,7 +220,24 @@ QWidget* TForm1::buildCreateCard() {
     ExitBtn = named(new QPushButton(QStringLiteral("Exit"), card), "ExitBtn");
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
 
+    // Search and replace in the summary; neither box is reached by Tab.
+    auto* searchReplace = new QGroupBox(QStringLiteral("Search and Replace"), card);
+    auto* searchLayout = new QGridLayout(searchReplace);
+    SearchEdit2 = named(new QLineEdit(searchReplace), "SearchEdit2");
+    SearchEdit2->setFocusPolicy(Qt::ClickFocus);
+    ReplaceEdit1 = named(new QLineEdit(searchReplace), "ReplaceEdit1");
+    ReplaceEdit1->setFocusPolicy(Qt::ClickFocus);
+    Label20 = named(new QLabel(QStringLiteral("0"), searchReplace), "Label20");
+    searchLayout->addWidget(caption(QStringLiteral("Search"), searchReplace), 0, 0, 1, 2);
+    searchLayout->addWidget(SearchEdit2, 1, 0, 1, 2);
+    searchLayout->addWidget(caption(QStringLiteral("Replace with"), searchReplace), 2, 0, 1, 2);
+    searchLayout->addWidget(ReplaceEdit1, 3, 0, 1, 2);
+    searchLayout->addWidget(caption(QStringLiteral("Total occurences:"), searchReplace), 4, 0);
+    searchLayout->addWidget(Label20, 4, 1);
+    searchLayout->setColumnStretch(1, 1);
+
     auto* side = new QVBoxLayout;
+    side->addWidget(searchReplace);
     side->addWidget(control);
     side->addWidget(enable);
     side->addStretch(1);
@@ -216,6 +280,9 @@ QWidget* TForm1::buildSearchCard() {
     auto* viewer = new QWidget(splitter);
     auto* viewerLayout = new QVBoxLayout(viewer);
     viewerLayout->setContentsMargins(0, 0, 0, 0);
+    SearchEdit1 = named(new QLineEdit(viewer), "SearchEdit1");
+    viewerLayout->addWidget(caption(QStringLiteral("Search word"), viewer));
+    viewerLayout->addWidget(SearchEdit1);
     cxDBLabel1 = named(new QLabel(viewer), "cxDBLabel1");
     QFont bold = cxDBLabel1->font();
     bold.setBold(true);

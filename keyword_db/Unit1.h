@@ -17,6 +17,11 @@ class QAction;
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
+
+namespace common {
+class MetadataEditor;
+}
 
 namespace platform {
 class CardPanel;
@@ -92,6 +97,18 @@ public:
     QCheckBox* CheckBox6 = nullptr; // batch searching tags
     QCheckBox* CheckBox7 = nullptr; // spell as you type
     QPushButton* ExitBtn = nullptr;
+    QLineEdit* cxCheckEdit = nullptr; // "Add and check:"
+    QPushButton* AddBtn = nullptr;
+    QPushButton* ClearInputBtn = nullptr;
+    QToolButton* BoldBtn = nullptr;
+    QToolButton* ItalicBtn = nullptr;
+    QToolButton* StyleBtn = nullptr;     // Apply style
+    QToolButton* SpeedButton1 = nullptr; // Clear style
+    QLineEdit* SearchEdit2 = nullptr;    // search in the batch summary
+    QLineEdit* ReplaceEdit1 = nullptr;
+    QLabel* Label20 = nullptr; // hits of the last summary search
+    // The title, description and keyword editing with its counters and check field.
+    common::MetadataEditor* metadataEditor = nullptr;
 
     // Search card.
     platform::DataSource* DataSource1 = nullptr;
@@ -99,6 +116,7 @@ public:
     QLabel* cxDBLabel1 = nullptr;
     QLabel* cxDBLabel2 = nullptr;
     platform::RichEdit* cxDBRichEdit1 = nullptr;
+    QLineEdit* SearchEdit1 = nullptr; // "Search word" in the viewer
     QMenu* GridPopup = nullptr;
     QAction* EditRecord = nullptr;
     QAction* ExportRecord = nullptr;
@@ -135,6 +153,44 @@ public:
     void dxBarLargeButton4Click();
     void dxBarLargeButton5Click();
     void dxBarLargeButton7Click();
+
+    // Keyword editor. A key-press handler discards the typed character by setting Key to
+    // QChar(); a key-down handler consumes the key by setting Key to 0.
+    void cxTextEdit1PropertiesChange();
+    void cxMemo1PropertiesChange();
+    void cxRichEdit1PropertiesEditValueChanged();
+    void cxRichEdit1KeyPress(QChar& Key);
+    void cxRichEdit1Exit();
+    void cxRichEdit1Click();
+    void cxRichEdit1DblClick();
+    void cxCheckEditKeyPress(QChar& Key);
+    void cxCheckEditPropertiesChange();
+    void cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    void cxTextEdit2KeyPress(QChar& Key);
+    void cxTextEdit3KeyPress(QChar& Key);
+
+    // Batch summary editor.
+    void AddBtnClick();
+    void SearchEdit2KeyPress(QChar& Key);
+    void ReplaceEdit1KeyPress(QChar& Key);
+    // Marks the "Search" box's word yellow in the editor and keeps the hits' positions.
+    void AddYellowRichEdit(platform::RichEdit* RichEdit);
+    // Whitens the editor's background and shows 0 hits; the kept positions stay.
+    void RemoveYellowRichEdit(platform::RichEdit* RichEdit);
+    void BoldBtnClick();
+    void ItalicBtnClick();
+    void StyleBtnClick();
+    void SpeedButton1Click();
+    void ClearInputBtnClick();
+    // Empties every input of the create card except the summary and the check field.
+    void ClearCreateInputs();
+
+    // Record viewer.
+    void SearchEdit1KeyPress(QChar& Key);
+    // Marks the "Search word" box's word yellow in the viewer.
+    void AddYellowHighlights();
+    void RemoveYellowHighlights();
+    void cxDBRichEdit1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
 
     // Opens Help/<TopicFolder>/index.html of the program folder with the desktop's handler.
     void ShowHTMLHelp(const QString& TopicFolder);
@@ -173,6 +229,9 @@ private:
     QWidget* buildSearchCard();
     void showCurrentRecord();
     void applyRibbonLayoutSetting(const platform::IniFile& ini);
+    void bindMetadataEditor();
+    void bindSummaryEditor();
+    void bindRecordViewer();
 
     bool m_shown = false;
 };

@@ -443,6 +443,25 @@ bool RichEdit::event(QEvent* e) {
     return QTextEdit::event(e);
 }
 
+void RichEdit::mouseReleaseEvent(QMouseEvent* e) {
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (m_releaseEndsDoubleClick) {
+        m_releaseEndsDoubleClick = false;
+        return;
+    }
+    emit clicked();
+}
+
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTextEdit::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_releaseEndsDoubleClick = true;
+    emit doubleClicked();
+}
+
 void RichEdit::changeEvent(QEvent* e) {
     QTextEdit::changeEvent(e);
     if (e->type() == QEvent::ReadOnlyChange && isReadOnly()) {

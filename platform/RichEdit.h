@@ -75,12 +75,21 @@ public:
     // Replaces the content; plain text that is not RTF is loaded as text. Never throws.
     void loadRtf(const QByteArray& rtf);
 
+signals:
+    // A left click in the text, once the button is up and the caret or selection is set.
+    // The release that ends a double-click does not count as a click.
+    void clicked();
+    // A left double-click in the text, after the editor has selected the word under it.
+    void doubleClicked();
+
 protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     int clampPosition(int position) const;
@@ -93,6 +102,7 @@ private:
     bool m_viewportWasEnabled = true;
     bool m_barSelecting = false;
     int m_barAnchorY = 0;
+    bool m_releaseEndsDoubleClick = false;
 };
 
 } // namespace platform

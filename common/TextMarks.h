@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QTextCharFormat;
+class QTextDocument;
+
+namespace platform {
+class RichEdit;
+}
+
+// Searching and marking text in the rich-text editors. The program's own searches ignore the
+// case of the letters A to Z only, and a line break counts as one position, as in the editor.
+namespace common {
+
+// Letters a to z become A to Z; every other character stays as it is.
+QString upperCaseAZ(QString text);
+
+// True for an empty text and for one of blanks and control characters only (codes up to 32).
+bool isBlankOrControl(const QString& text);
+
+// The editor's plain text with each line break turned into one blank, so that a position in
+// it is the editor's own character position.
+QString searchableText(const platform::RichEdit& editor);
+
+// Start positions of the hits of `word` in `text`. The scan goes on right after the end of
+// each hit, so hits never overlap ('aa' is found once in 'aaa'). An empty word has no hits.
+QList<int> findHits(const QString& text, const QString& word);
+
+// Whether the document holds `word` at `position`, compared as findHits compares (a line
+// break matches a blank).
+bool holdsWordAt(const QTextDocument& document, int position, const QString& word);
+
+// Merges `format` into `length` characters from each start, as one edit of the document.
+void formatRanges(platform::RichEdit& editor, const QList<int>& starts, int length,
+                  const QTextCharFormat& format);
+// Merges `format` into the whole text.
+void formatAll(platform::RichEdit& editor, const QTextCharFormat& format);
+
+// Suspends an editor's repainting for the life of the object, also when an error ends the
+// operation early; it is redrawn once when the outermost suspension ends.
+class RepaintSuspended {
+public:
+    explicit RepaintSuspended(platform::RichEdit& editor);
+    ~RepaintSuspended();
+    RepaintSuspended(const RepaintSuspended&) = delete;
+    RepaintSuspended& operator=(const RepaintSuspended&) = delete;
+
+private:
+    platform::RichEdit& m_editor;
+};
+
+} // namespace common
