@@ -24,8 +24,16 @@ void TfrmTaggerPro::cxButton4Click() {
 }
 
 QString TfrmTaggerPro::uploadImagePath() {
-    return QDir::toNativeSeparators(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("AI_Input_Upload.jpg")));
+    // Qt reports no temporary folder at all when the one the system names is missing; the
+    // path then still points there, so that writing fails and says so.
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = qEnvironmentVariable("TMPDIR");
+        if (folder.isEmpty())
+            folder = QStringLiteral("/tmp");
+        folder = QDir::cleanPath(folder);
+    }
+    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("AI_Input_Upload.jpg")));
 }
 
 int TfrmTaggerPro::uploadSizeLimit() const {
