@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -437,6 +438,25 @@ private slots:
         frmTaggerPro->show();
         frmTaggerPro->close();
         QVERIFY(program.dialogs.boxTexts(platform::BoxKind::Error).isEmpty());
+    }
+
+    // A settings file that cannot be written is reported; the window closes all the same and
+    // the upload image, which the failed step came before, stays.
+    void closeWithUnwritableSettings() {
+        ProgramFixture program;
+        showTagger(program);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(program.folder.file(QStringLiteral("rock.png"))));
+        frmTaggerPro->LoadImageForTagging(program.folder.file(QStringLiteral("rock.png")));
+        QVERIFY(QFile::remove(program.folder.file(QStringLiteral("SpellIni.ini"))));
+        QVERIFY(QDir(program.folder.path()).mkdir(QStringLiteral("SpellIni.ini")));
+        frmTaggerPro->ExitBtn->click();
+        QVERIFY(!frmTaggerPro->isVisible());
+        const QStringList errors = program.dialogs.boxTexts(platform::BoxKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.front().startsWith(QStringLiteral("Unable to write to ")));
+        QVERIFY(QFile::exists(TfrmTaggerPro::uploadImagePath()));
     }
 
     // When the program ends with the tagger open, the tagger keeps its keys and its upload
