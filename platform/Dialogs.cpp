@@ -73,6 +73,10 @@ QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
         dialog.setDefaultSuffix(request.defaultExt);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (request.hideFilterDetails) {
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        dialog.setNameFilter(request.filter);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -104,6 +108,12 @@ bool askYesNo(const QString& text, BoxKind kind, std::optional<QPoint> topLeft) 
 
 void showError(const QString& text) {
     Dialogs::instance().showBox({BoxKind::Error, BoxButtons::Ok, text, {}, std::nullopt});
+}
+
+QString labelledFilter(const QString& label, const QString& patterns) {
+    // The dialog matches the last parenthesised group and, with its details hidden, shows
+    // what stands before it.
+    return label + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
 QPoint boxBesideCentre(const QWidget* window) {

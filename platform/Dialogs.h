@@ -41,7 +41,13 @@ struct FileDialogRequest {
     bool multiSelect = false;
     bool overwritePrompt = false;
     bool keepCurrentDir = false; // the option not to change the process's current folder
+    // Each filter entry made by labelledFilter() shows its label only.
+    bool hideFilterDetails = false;
 };
+
+// One filter entry whose label may carry its own pattern text (for example
+// "All (*.jpg;*.jpeg)") while the dialog matches `patterns`, separated by blanks.
+QString labelledFilter(const QString& label, const QString& patterns);
 
 // Every window reaches message boxes and file/colour dialogs only through this service,
 // so tests can answer them from a script and read back what the user would have seen.

@@ -1,50 +1,171 @@
+// The tagger window: its controls beyond the shared layout, the wiring of its handlers, and
+// what happens when it is created, shown and closed.
 #include "tagger/AITaggerPro.h"
 
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "keyword_db/Unit1.h"
+#include "platform/CloudAI.h"
+#include "platform/EditListCombo.h"
+#include "platform/Errors.h"
+#include "platform/ImageBox.h"
+#include "platform/TableView.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QToolButton>
 
 TfrmTaggerPro* frmTaggerPro = nullptr;
 
-TfrmTaggerPro::TfrmTaggerPro(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setObjectName(QStringLiteral("frmTaggerPro"));
-    setWindowTitle(QStringLiteral("AI Image Tagger"));
-    resize(1049, 855);
+namespace {
 
-    auto* form = new QFormLayout(this);
-    edtTitle = new QLineEdit(this);
-    edtTitle->setObjectName(QStringLiteral("edtTitle"));
-    memDescription = new platform::Memo(this);
-    memDescription->setObjectName(QStringLiteral("memDescription"));
-    memKeywords = new platform::RichEdit(this);
-    memKeywords->setObjectName(QStringLiteral("memKeywords"));
-    memKeywords->setFocusPolicy(Qt::ClickFocus);
-    Label7 = new QLabel(QStringLiteral("80"), this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    Label12 = new QLabel(QStringLiteral("200"), this);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    Label9 = new QLabel(QStringLiteral("0"), this);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    cxCheckEdit = new QLineEdit(this);
-    cxCheckEdit->setObjectName(QStringLiteral("cxCheckEdit"));
-    const auto counterRow = [this](const QString& caption, QLabel* counter) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(caption, this));
-        row->addWidget(counter);
-        row->addStretch(1);
-        return row;
+// Handlers run the way the event loop runs them: an escaping error goes to the error box.
+template <typename Sender, typename Signal>
+void wire(Sender* sender, Signal signal, TfrmTaggerPro* form, void (TfrmTaggerPro::*handler)()) {
+    QObject::connect(sender, signal, form,
+                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
+}
+
+// "All (*.jpg;*.jpeg)" and its kind are labels; the patterns after them are what the dialog
+// matches.
+QString pictureFilter() {
+    const std::pair<const char*, const char*> entries[] = {
+        {"All (*.jpg;*.jpeg)", "*.jpg *.jpeg"},
+        {"JPEG Image File (*.jpeg)", "*.jpeg"},
+        {"Portable Network Graphics (*.png)", "*.png"},
+        {"Bitmaps (*.bmp)", "*.bmp"},
+        {"Icons (*.ico)", "*.ico"},
+        {"Enhanced Metafiles (*.emf)", "*.emf"},
+        {"Metafiles (*.wmf)", "*.wmf"},
+        {"TIFF Images (*.tif)", "*.tif"},
+        {"TIFF Images (*.tiff)", "*.tiff"},
     };
-    form->addRow(QStringLiteral("Title"), edtTitle);
-    form->addRow(QString(), counterRow(QStringLiteral("Characters left:"), Label7));
-    form->addRow(QStringLiteral("Description"), memDescription);
-    form->addRow(QString(), counterRow(QStringLiteral("Characters left:"), Label12));
-    form->addRow(QStringLiteral("Keywords"), memKeywords);
-    form->addRow(QString(), counterRow(QStringLiteral("Number:"), Label9));
-    form->addRow(QStringLiteral("Add and check:"), cxCheckEdit);
+    QStringList filters;
+    for (const auto& [label, patterns] : entries)
+        filters << platform::labelledFilter(QLatin1String(label), QLatin1String(patterns));
+    return filters.join(QLatin1String(";;"));
+}
 
+// Every picture format the picture loader knows.
+QString allPicturesFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return QStringLiteral("All (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
+    : TTaggerLayout(owner, QStringLiteral("frmTaggerPro"), QStringLiteral("AI Image Tagger"), 200) {
+    cxLabel18->setText(QStringLiteral("Model"));
+    ModelCombo = new platform::EditListCombo(cxGroupBox2);
+    ModelCombo->setObjectName(QStringLiteral("ModelCombo"));
+    ModelCombo->addItems({QStringLiteral("3.5 Flash"), QStringLiteral("3.1 Flash Lite")});
+    ModelCombo->setItemIndex(0);
+    modelRowLayout()->addWidget(ModelCombo, modelRow(), 1, 1, 3);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const char* text) {
+        QAction* action = PopupMenu1->addAction(QLatin1String(text));
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    Tagselectedfile1 = item("Tagselectedfile1", "Tag selected file");
+    PopupMenu1->addSeparator();
+    Copyrowdatatobatchsummary1 = item("Copyrowdatatobatchsummary1", "Save row to batch summary");
+    Populatebatchsummary1 = item("Populatebatchsummary1", "Save all rows to batch summary");
+    PopupMenu1->addSeparator();
+    Deleterowdata1 = item("Deleterowdata1", "Delete selected row");
+    PopupMenu1->addSeparator();
+    Cleartagsofselectedfiles1 = item("Cleartagsofselectedfiles1", "Clear tags for selected file");
+    Cleartags1 = item("Cleartags1", "Clear all tags");
+    Clearlist1 = item("Clearlist1", "Clear list");
+    cxTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxTableView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        bool allowPopup = true;
+        PopupMenu1Popup(allowPopup);
+        if (allowPopup)
+            PopupMenu1->popup(cxTableView1->viewport()->mapToGlobal(pos));
+    });
+
+    OpenPictureDialog1.mode = platform::FileDialogRequest::Mode::Open;
+    OpenPictureDialog1.filter = pictureFilter();
+    OpenPictureDialog1.hideFilterDetails = true;
+    OpenPictureDialog2.mode = platform::FileDialogRequest::Mode::Open;
+    OpenPictureDialog2.title = QStringLiteral("Choose images");
+    OpenPictureDialog2.multiSelect = true;
+    OpenPictureDialog2.filter = allPicturesFilter();
+
+    CloudAI1 = new platform::CloudAI(this);
+    CloudAI1->setObjectName(QStringLiteral("CloudAI1"));
+    CloudAI1->settings.service = platform::CloudAI::Service::Gemini;
+    CloudAI1->settings.temperature = 0.75;
+
+    wireHandlers();
+    if (Form1) {
+        // The program ends with the main window; this window's close handler must not run
+        // then, even when the platform closes every window on its way out.
+        connect(Form1, &TForm1::closed, this, [this] { m_programEnding = true; });
+    }
+    FormCreate();
     bindMetadataEditor();
+}
+
+void TfrmTaggerPro::wireHandlers() {
+    connect(AgencyCombo, &platform::EditListCombo::valueChanged, this,
+            [this] { platform::runGuarded([this] { AgencyComboPropertiesChange(); }); });
+    connect(ModelCombo, &platform::EditListCombo::valueChanged, this,
+            [this] { platform::runGuarded([this] { ModelComboPropertiesChange(); }); });
+    wire(AgenticCombo, &QCheckBox::toggled, this, &TfrmTaggerPro::AgenticComboClick);
+    wire(KeysTo, &QSpinBox::valueChanged, this, &TfrmTaggerPro::KeysToPropertiesEditValueChanged);
+    wire(ShutterCategory1, &QComboBox::currentIndexChanged, this,
+         &TfrmTaggerPro::ShutterCategory1PropertiesChange);
+    wire(ShutterCategory2, &QComboBox::currentIndexChanged, this,
+         &TfrmTaggerPro::ShutterCategory2PropertiesChange);
+    wire(cxButton3, &QPushButton::clicked, this, &TfrmTaggerPro::cxButton3Click);
+    wire(ClearInputBtn, &QPushButton::clicked, this, &TfrmTaggerPro::ClearInputBtnClick);
+    wire(btnTitleCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnTitleCopyClick);
+    wire(btnDescriptionCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnDescriptionCopyClick);
+    wire(btnKeywordsCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnKeywordsCopyClick);
+    wire(btnHelp, &QPushButton::clicked, this, &TfrmTaggerPro::btnHelpClick);
+    wire(ExitBtn, &QPushButton::clicked, this, &TfrmTaggerPro::ExitBtnClick);
+    wire(cxButton4, &QPushButton::clicked, this, &TfrmTaggerPro::cxButton4Click);
+    connect(cxImage1, &platform::ImageBox::pictureAssigned, this,
+            &TfrmTaggerPro::cxImage1PropertiesAssignPicture);
+}
+
+void TfrmTaggerPro::FormCreate() {
+    setWindowTitle(QStringLiteral("AI Image Tagger"));
+    // Numbers read and written anywhere in the program use "." for decimals and "," between
+    // thousands, whatever the desktop's own habits.
+    QLocale numbers(QLocale::C);
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(numbers);
+}
+
+void TfrmTaggerPro::showEvent(QShowEvent* event) {
+    TTaggerLayout::showEvent(event);
+    // Restoring a minimised window is not a new showing.
+    if (!event->spontaneous())
+        platform::runGuarded([this] { FormShow(); });
+}
+
+void TfrmTaggerPro::closeEvent(QCloseEvent* event) {
+    if (!m_programEnding)
+        platform::runGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TfrmTaggerPro::ExitBtnClick() {
+    close();
 }

@@ -1,8 +1,49 @@
 #include "tagger/AIVidTagger.h"
 
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
 TfrmAIVidTagger* frmAIVidTagger = nullptr;
 
-TfrmAIVidTagger::TfrmAIVidTagger(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setObjectName(QStringLiteral("frmAIVidTagger"));
-    setWindowTitle(QStringLiteral("AI Video Tagger"));
+namespace {
+// Page Up and Page Down move by a large step of their own.
+class CreativitySpin : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+            setValue(value() + (event->key() == Qt::Key_PageUp ? kLargeStep : -kLargeStep));
+            event->accept();
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(event);
+    }
+
+private:
+    static constexpr double kLargeStep = 0.5;
+};
+} // namespace
+
+TfrmAIVidTagger::TfrmAIVidTagger(QWidget* owner)
+    : TTaggerLayout(owner, QStringLiteral("frmAIVidTagger"), QStringLiteral("AI Video Tagger"),
+                    150) {
+    cxLabel18->setText(QStringLiteral("Creativity"));
+    Temperature = new CreativitySpin(cxGroupBox2);
+    Temperature->setObjectName(QStringLiteral("Temperature"));
+    Temperature->setDecimals(2);
+    Temperature->setRange(0.7, 0.85);
+    Temperature->setSingleStep(0.01);
+    Temperature->setValue(0.75);
+    modelRowLayout()->addWidget(Temperature, modelRow(), 1, 1, 3);
+    connect(ExitBtn, &QPushButton::clicked, this, &TfrmAIVidTagger::ExitBtnClick);
+}
+
+void TfrmAIVidTagger::ExitBtnClick() {
+    close();
 }

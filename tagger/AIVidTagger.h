@@ -1,11 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "tagger/TaggerLayout.h"
 
-class TfrmAIVidTagger : public QWidget {
+class QDoubleSpinBox;
+
+// The video tagger: the image tagger's layout with a creativity setting in place of the model
+// chooser. It only closes; it keeps no settings.
+class TfrmAIVidTagger : public TTaggerLayout {
     Q_OBJECT
 public:
     explicit TfrmAIVidTagger(QWidget* owner = nullptr);
+
+    QDoubleSpinBox* Temperature = nullptr;
+
+    void ExitBtnClick();
 };
 
 extern TfrmAIVidTagger* frmAIVidTagger;

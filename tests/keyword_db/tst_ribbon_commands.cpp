@@ -126,7 +126,8 @@ private slots:
 
     void taggerWindowsAreModeless() {
         ProgramFixture program;
-        startWithDatabase(program);
+        // With a key stored the tagger shows no box of its own.
+        startWithDatabase(program, "[AISettings]\r\nGeminiKey=test-key\r\n");
         Form1->StatusBar1->setPanelText(2, QStringLiteral("EDIT"));
         button("dxBarLargeButtonAI")->click();
         QVERIFY(frmTaggerPro->isVisible());

@@ -245,11 +245,12 @@ private slots:
         ProgramFixture program;
         startWith(program, "[AISettings]\r\nCounter=41\r\n");
         QCOMPARE(Form1->AICounter, 41);
+        auto* counter = frmTaggerPro->findChild<QLabel*>(QStringLiteral("lblAICount"));
+        QVERIFY(counter);
+        // What the tagger showed at its last showing.
+        counter->setText(QStringLiteral("41"));
         button("btnResetAICount")->click();
         QCOMPARE(Form1->AICounter, 0);
-        auto* counter = frmTaggerPro->findChild<QLabel*>(QStringLiteral("lblAICount"));
-        if (!counter)
-            QSKIP("tagger counter label not built yet");
         QVERIFY(!frmTaggerPro->isVisible());
         QCOMPARE(counter->text(), QStringLiteral("0"));
     }

@@ -1,0 +1,53 @@
+// A combo box that also takes typed text: its item index follows the text.
+#include "platform/EditListCombo.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::EditListCombo;
+
+class TestEditListCombo : public QObject {
+    Q_OBJECT
+private slots:
+    void indexFollowsTheText() {
+        EditListCombo combo;
+        combo.addItems({QStringLiteral("Standard"), QStringLiteral("Getty Images")});
+        QCOMPARE(combo.itemIndex(), 0);
+        QSignalSpy changes(&combo, &EditListCombo::valueChanged);
+        combo.setItemIndex(1);
+        QCOMPARE(combo.currentText(), QStringLiteral("Getty Images"));
+        QCOMPARE(combo.itemIndex(), 1);
+        QCOMPARE(changes.size(), 1);
+        combo.setItemIndex(1); // same value: nothing happens
+        QCOMPARE(changes.size(), 1);
+
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), QStringLiteral("Ala"));
+        QCOMPARE(combo.itemIndex(), -1);
+        QCOMPARE(changes.size(), 4); // one per keystroke
+        combo.setItemIndex(-1);
+        QCOMPARE(combo.currentText(), QString());
+        combo.setItemIndex(9);
+        QCOMPARE(combo.itemIndex(), -1);
+
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), QStringLiteral("standard"));
+        QCOMPARE(combo.itemIndex(), 0);
+    }
+
+    // Choosing from the list the item Qt still counts as current puts its text back.
+    void choosingTheStaleItemRestoresItsText() {
+        EditListCombo combo;
+        combo.addItems({QStringLiteral("3.5 Flash"), QStringLiteral("3.1 Flash Lite")});
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), QStringLiteral("mine"));
+        QCOMPARE(combo.itemIndex(), -1);
+        emit combo.activated(0);
+        QCOMPARE(combo.currentText(), QStringLiteral("3.5 Flash"));
+        QCOMPARE(combo.itemIndex(), 0);
+    }
+};
+
+QTEST_MAIN(TestEditListCombo)
+#include "tst_edit_list_combo.moc"
