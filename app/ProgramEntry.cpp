@@ -9,7 +9,6 @@
 int ProgramEntry(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
     // The main window ends the program even while modeless windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::initLookAndFeel(QStringLiteral("Calmness"));
