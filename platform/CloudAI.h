@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace platform {
 
@@ -22,7 +23,9 @@ public:
 
     // What the service answered, handed to Executed for a 2xx answer whose body could be read.
     struct Response {
-        QStringList Content; // the model's reply text, its text parts joined
+        QStringList Content; // the model's reply text, its text parts joined, as lines
+        // Content as one text, exactly as the model gave it.
+        QString text() const { return Content.join(QLatin1Char('\n')); }
     };
     struct RequestResult {
         bool Success = false; // exactly for 200, 201, 202 and 204
@@ -31,9 +34,11 @@ public:
 
     struct Settings {
         Service service = Service::Gemini;
-        QString geminiApiKey; // empty: no key
-        QString geminiModel;  // model id, e.g. "gemini-2.5-flash"
+        QString geminiApiKey;                                     // empty: no key
+        QString geminiModel = QStringLiteral("gemini-3.5-flash"); // model id, sent as is
         double temperature = 0.75;
+        // Until the connection stands, and then the longest wait for the next data; 0 or less
+        // waits without limit.
         int connectTimeoutMs = 180000;
         int readTimeoutMs = 180000;
     };
@@ -62,6 +67,8 @@ public:
     // Google's address unless QM_GEMINI_BASE_URL names another (tests point it at a local
     // server); without a trailing slash.
     static QUrl baseUrl();
+    // The generateContent address for settings.geminiModel under baseUrl().
+    QUrl endpoint() const;
 
 signals:
     // response is null unless a 2xx answer's body could be read; it is freed after the
@@ -72,6 +79,10 @@ signals:
     void RequestsComplete();
 
 private:
+    void watchTimeouts(QNetworkReply* reply);
+    void finish(QNetworkReply* reply);
+    QByteArray requestBody() const;
+
     struct Attached {
         QString path;
         QByteArray bytes;
@@ -80,6 +91,7 @@ private:
     QList<Attached> m_files;
     int m_pending = 0;
     QNetworkAccessManager* m_network = nullptr;
+    QList<QNetworkReply*> m_replies;
 };
 
 } // namespace platform
