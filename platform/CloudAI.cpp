@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace platform {
@@ -119,13 +120,136 @@ void restart(QTimer* timer, int timeoutMs) {
 
 } // namespace
 
+// What the worker hands back for one request.
+struct CloudAI::Outcome {
+    int status = 0;
+    bool readable = false; // a 2xx answer whose body held a reply
+    QString text;
+    QString httpResult;
+};
+
+// Lives on the component's thread: builds each request, sends it, watches its time-outs and
+// hands the outcome back to the owner's thread.
+class CloudAI::Worker : public QObject {
+public:
+    struct Job {
+        QUrl url;
+        QByteArray key;
+        QList<Attached> files;
+        QString prompt;
+        double temperature = 0.75;
+        int connectTimeoutMs = 0;
+        int readTimeoutMs = 0;
+    };
+
+    explicit Worker(CloudAI* owner) : m_owner(owner) {}
+
+    ~Worker() override {
+        // Requests still out end without an outcome: nobody is left to hear them.
+        for (QNetworkReply* reply : std::as_const(m_replies)) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+        }
+    }
+
+    void send(const Job& job) {
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        QNetworkRequest request(job.url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        // The key travels in a header, never in the address, so it stays out of logs.
+        request.setRawHeader("x-goog-api-key", job.key);
+        // A redirect elsewhere would carry the key header along.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+
+        QNetworkReply* reply = m_network->post(request, body(job));
+        m_replies.append(reply);
+        watchTimeouts(reply, job.connectTimeoutMs, job.readTimeoutMs);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    }
+
+private:
+    static QByteArray body(const Job& job) {
+        QByteArray parts;
+        for (const Attached& file : job.files) {
+            if (!parts.isEmpty())
+                parts += ',';
+            parts += "{\"inline_data\":{\"mime_type\":" +
+                     jsonString(imageMimeType(file.bytes, file.path)) + ",\"data\":\"";
+            parts += file.bytes.toBase64();
+            parts += "\"}}";
+        }
+        if (!job.prompt.isEmpty()) {
+            if (!parts.isEmpty())
+                parts += ',';
+            parts += "{\"text\":" + jsonString(job.prompt) + '}';
+        }
+        QByteArray result;
+        result.reserve(parts.size() + 160);
+        result += "{\"contents\":[{\"role\":\"user\",\"parts\":[";
+        result += parts;
+        result += "]}],\"generationConfig\":{\"temperature\":";
+        result += QByteArray::number(job.temperature, 'g', QLocale::FloatingPointShortest);
+        result += ",\"responseMimeType\":\"application/json\"}}";
+        return result;
+    }
+
+    static void watchTimeouts(QNetworkReply* reply, int connectTimeoutMs, int readTimeoutMs) {
+        // One timer per request: first it waits for the connection, then for each piece of
+        // data.
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, [reply] { reply->abort(); });
+        // Any sign of life means the connection stands: from then on the read time-out
+        // applies, counted afresh with every piece of data that moves.
+        auto progressed = [timer, readTimeoutMs] { restart(timer, readTimeoutMs); };
+        connect(reply, &QNetworkReply::uploadProgress, timer, [progressed](qint64 sent, qint64) {
+            if (sent > 0)
+                progressed();
+        });
+        connect(reply, &QNetworkReply::requestSent, timer, progressed);
+        connect(reply, &QNetworkReply::metaDataChanged, timer, progressed);
+        connect(reply, &QNetworkReply::downloadProgress, timer, progressed);
+        connect(reply, &QNetworkReply::readyRead, timer, progressed);
+        restart(timer, connectTimeoutMs);
+    }
+
+    void finish(QNetworkReply* reply) {
+        m_replies.removeOne(reply);
+        reply->deleteLater();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+
+        Outcome outcome;
+        outcome.status =
+            isTransportFailure(error) || !statusAttribute.isValid() ? 0 : statusAttribute.toInt();
+        outcome.httpResult =
+            error == QNetworkReply::NoError ? QString::fromUtf8(body) : reply->errorString();
+        outcome.readable = outcome.status >= 200 && outcome.status <= 299 &&
+                           error == QNetworkReply::NoError && replyText(body, &outcome.text);
+
+        // The owner stops this thread before it goes, so it is there to receive this.
+        CloudAI* owner = m_owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, outcome] { owner->deliver(outcome); }, Qt::QueuedConnection);
+    }
+
+    CloudAI* m_owner;
+    QNetworkAccessManager* m_network = nullptr;
+    QList<QNetworkReply*> m_replies;
+};
+
 CloudAI::CloudAI(QObject* parent) : QObject(parent) {}
 
 CloudAI::~CloudAI() {
-    // Requests still out end without events: nobody is left to hear them.
-    for (QNetworkReply* reply : std::as_const(m_replies)) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+    if (m_thread) {
+        // The worker goes with its thread, aborting what is still out; outcomes it posted
+        // and this object never received are dropped with this object.
+        m_thread->quit();
+        m_thread->wait();
     }
 }
 
@@ -164,98 +288,53 @@ QUrl CloudAI::endpoint() const {
                 QStringLiteral(":generateContent"));
 }
 
-QByteArray CloudAI::requestBody() const {
-    QByteArray parts;
-    for (const Attached& file : m_files) {
-        if (!parts.isEmpty())
-            parts += ',';
-        parts +=
-            "{\"inline_data\":{\"mime_type\":" + jsonString(imageMimeType(file.bytes, file.path)) +
-            ",\"data\":\"" + file.bytes.toBase64() + "\"}}";
-    }
-    if (!ContextText.isEmpty()) {
-        if (!parts.isEmpty())
-            parts += ',';
-        parts += "{\"text\":" + jsonString(ContextText) + '}';
-    }
-    return "{\"contents\":[{\"role\":\"user\",\"parts\":[" + parts +
-           "]}],\"generationConfig\":{\"temperature\":" +
-           QByteArray::number(settings.temperature, 'g', QLocale::FloatingPointShortest) +
-           ",\"responseMimeType\":\"application/json\"}}";
-}
-
 bool CloudAI::Execute(const QString& id) {
     Q_UNUSED(id);
     const QString key = cleanedKey(settings.geminiApiKey);
     if (key.isEmpty())
         throw Error(QStringLiteral("No API key for service specified"));
 
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+    if (!m_thread) {
+        m_thread = new QThread(this);
+        m_thread->setObjectName(QStringLiteral("CloudAI"));
+        m_worker = new Worker(this);
+        m_worker->moveToThread(m_thread);
+        connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread->start();
+    }
 
-    QNetworkRequest request(endpoint());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    // The key travels in a header, never in the address, so it stays out of logs and proxies.
-    request.setRawHeader("x-goog-api-key", key.toUtf8());
-    // A redirect elsewhere would carry the key header along.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
-
-    QNetworkReply* reply = m_network->post(request, requestBody());
+    // The job holds its own copies (shared, not duplicated), so the files and prompt can be
+    // replaced for the next request at once.
+    Worker::Job job;
+    job.url = endpoint();
+    job.key = key.toUtf8();
+    job.files = m_files;
+    job.prompt = ContextText;
+    job.temperature = settings.temperature;
+    job.connectTimeoutMs = settings.connectTimeoutMs;
+    job.readTimeoutMs = settings.readTimeoutMs;
     ++m_pending;
-    m_replies.append(reply);
-    watchTimeouts(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, job] { worker->send(job); }, Qt::QueuedConnection);
     return true;
 }
 
-void CloudAI::watchTimeouts(QNetworkReply* reply) {
-    // One timer per request: first it waits for the connection, then for each piece of data.
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] { reply->abort(); });
-    // Any sign of life means the connection stands: from then on the read time-out applies,
-    // counted afresh with every piece of data that moves.
-    auto progressed = [this, timer] { restart(timer, settings.readTimeoutMs); };
-    connect(reply, &QNetworkReply::uploadProgress, timer, [progressed](qint64 sent, qint64) {
-        if (sent > 0)
-            progressed();
-    });
-    connect(reply, &QNetworkReply::requestSent, timer, progressed);
-    connect(reply, &QNetworkReply::metaDataChanged, timer, progressed);
-    connect(reply, &QNetworkReply::downloadProgress, timer, progressed);
-    connect(reply, &QNetworkReply::readyRead, timer, progressed);
-    restart(timer, settings.connectTimeoutMs);
-}
-
-void CloudAI::finish(QNetworkReply* reply) {
-    m_replies.removeOne(reply);
-    reply->deleteLater();
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status =
-        isTransportFailure(error) || !statusAttribute.isValid() ? 0 : statusAttribute.toInt();
-
-    const QString httpResult =
-        error == QNetworkReply::NoError ? QString::fromUtf8(body) : reply->errorString();
-
+void CloudAI::deliver(const Outcome& outcome) {
     QPointer<CloudAI> alive(this);
     {
         Response response;
-        QString text;
-        const bool readable = status >= 200 && status <= 299 && error == QNetworkReply::NoError &&
-                              replyText(body, &text);
-        if (readable)
-            response.Content = text.split(QLatin1Char('\n'));
-        emit Executed(readable ? &response : nullptr, status, httpResult);
+        if (outcome.readable)
+            response.Content = outcome.text.split(QLatin1Char('\n'));
+        emit Executed(outcome.readable ? &response : nullptr, outcome.status, outcome.httpResult);
     }
     if (!alive)
         return;
 
     RequestResult result;
-    result.HttpStatusCode = status;
-    result.Success = status == 200 || status == 201 || status == 202 || status == 204;
+    result.HttpStatusCode = outcome.status;
+    result.Success = outcome.status == 200 || outcome.status == 201 || outcome.status == 202 ||
+                     outcome.status == 204;
     emit RequestComplete(result);
     if (!alive)
         return;

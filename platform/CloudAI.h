@@ -6,15 +6,14 @@
 #include <QStringList>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QThread;
 
 namespace platform {
 
 // The AI cloud component: one attached image, a prompt, Execute, and three events delivered on
 // the thread that owns the component (the user-interface thread) in the order Executed,
 // RequestComplete, then RequestsComplete once no request is left. Underneath it speaks
-// Google Gemini's REST interface.
+// Google Gemini's REST interface from a worker thread of its own.
 class CloudAI : public QObject {
     Q_OBJECT
 public:
@@ -79,19 +78,21 @@ signals:
     void RequestsComplete();
 
 private:
-    void watchTimeouts(QNetworkReply* reply);
-    void finish(QNetworkReply* reply);
-    QByteArray requestBody() const;
-
     struct Attached {
         QString path;
         QByteArray bytes;
         FileType type = FileType::Image;
     };
+    struct Outcome;
+    class Worker;
+    void deliver(const Outcome& outcome);
+
     QList<Attached> m_files;
     int m_pending = 0;
-    QNetworkAccessManager* m_network = nullptr;
-    QList<QNetworkReply*> m_replies;
+    // The network side runs on a thread of its own, so neither building a large request nor
+    // feeding its upload waits for this thread's event loop.
+    QThread* m_thread = nullptr;
+    Worker* m_worker = nullptr;
 };
 
 } // namespace platform

@@ -112,9 +112,6 @@ FakeGemini::FakeGemini(const GeminiReply& standing)
 }
 
 FakeGemini::~FakeGemini() {
-    // A handler still holding a reply would keep the server's thread from stopping.
-    m_closing.storeRelease(1);
-    m_gate.release(1000);
     if (m_hadBaseUrl)
         qputenv("QM_GEMINI_BASE_URL", m_oldBaseUrl);
     else
@@ -132,7 +129,7 @@ void FakeGemini::enqueue(const GeminiReply& reply) {
 }
 
 void FakeGemini::release(int count) {
-    m_gate.release(count);
+    m_released.fetchAndAddOrdered(count);
 }
 
 GeminiCall FakeGemini::call(int index) const {
@@ -183,13 +180,6 @@ FakeHttpResponse FakeGemini::answer(const FakeHttpRequest&) {
         QMutexLocker lock(&m_mutex);
         reply = m_queue.isEmpty() ? m_standing : m_queue.takeFirst();
     }
-    if (reply.held) {
-        m_held.ref();
-        m_gate.acquire();
-        m_held.deref();
-        if (m_closing.loadAcquire())
-            reply = GeminiReply::reset();
-    }
 
     FakeHttpResponse response;
     switch (reply.kind) {
@@ -213,5 +203,18 @@ FakeHttpResponse FakeGemini::answer(const FakeHttpRequest&) {
         break;
     }
     response.delayMs = reply.delayMs;
+    if (reply.held) {
+        // Held replies go out in the order their requests came, one per release().
+        const int ticket = m_ticketsIssued.fetchAndAddOrdered(1);
+        m_held.ref();
+        auto passed = std::make_shared<bool>(false);
+        response.holdUntil = [this, ticket, passed] {
+            if (!*passed && m_released.loadAcquire() > ticket) {
+                *passed = true;
+                m_held.deref();
+            }
+            return *passed;
+        };
+    }
     return response;
 }

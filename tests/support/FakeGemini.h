@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
@@ -64,7 +63,9 @@ struct GeminiCall {
 
 // A stand-in for Google's Gemini service on 127.0.0.1. While it lives, the AI component is
 // pointed at it through QM_GEMINI_BASE_URL. Each request takes the next queued reply, or the
-// standing one when nothing is queued.
+// standing one when nothing is queued. Note that Qt sends a request once more when its
+// connection is dropped before any answer, so a queued reset takes two turns of the queue
+// unless the standing reply is a reset too.
 class FakeGemini {
 public:
     explicit FakeGemini(const GeminiReply& standing = GeminiReply::text(QStringLiteral("{}")));
@@ -94,9 +95,9 @@ private:
     mutable QMutex m_mutex;
     GeminiReply m_standing;
     QList<GeminiReply> m_queue;
-    QSemaphore m_gate;
+    QAtomicInt m_ticketsIssued = 0;
+    QAtomicInt m_released = 0;
     QAtomicInt m_held = 0;
-    QAtomicInt m_closing = 0;
     QByteArray m_oldBaseUrl;
     bool m_hadBaseUrl = false;
     FakeHttpServer m_server; // last: it stops before the members its handler uses
