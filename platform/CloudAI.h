@@ -31,9 +31,11 @@ public:
         int HttpStatusCode = 0;
     };
 
+    // Read when Execute starts a request; later changes apply to the next one.
     struct Settings {
         Service service = Service::Gemini;
-        QString geminiApiKey;                                     // empty: no key
+        // Empty or blanks only: no key. Blanks and line breaks inside are dropped when sent.
+        QString geminiApiKey;
         QString geminiModel = QStringLiteral("gemini-3.5-flash"); // model id, sent as is
         double temperature = 0.75;
         // Until the connection stands, and then the longest wait for the next data; 0 or less
