@@ -3,12 +3,255 @@
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 namespace platform {
 
+namespace {
+
+// A JSON string literal, quotes included.
+QByteArray jsonString(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QString imageMimeType(const QByteArray& bytes, const QString& path) {
+    static const QMimeDatabase database;
+    const QMimeType byContent = database.mimeTypeForData(bytes);
+    if (byContent.name().startsWith(QLatin1String("image/")))
+        return byContent.name();
+    const QMimeType byName = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (byName.name().startsWith(QLatin1String("image/")))
+        return byName.name();
+    return QStringLiteral("image/jpeg");
+}
+
+// A header value must stay on one line: a key pasted with a line break or blanks around it
+// would otherwise break the request apart.
+QString cleanedKey(const QString& key) {
+    QString result;
+    for (const QChar c : key) {
+        if (c.unicode() > 32 && c.unicode() != 127)
+            result += c;
+    }
+    return result;
+}
+
+// Failures below HTTP: no connection, reset, cut off, timed out or cancelled. Such a request
+// has no HTTP answer to report, even when a status line had already come.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return (code >= 1 && code <= 9) || code == 99 || (code >= 101 && code <= 199);
+}
+
+// The text parts of the first candidate of a generateContent answer, joined; false when the
+// body is not such an answer.
+bool replyText(const QByteArray& body, QString* text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonArray candidates = document.object().value(QLatin1String("candidates")).toArray();
+    if (candidates.isEmpty())
+        return false;
+    const QJsonObject content =
+        candidates.at(0).toObject().value(QLatin1String("content")).toObject();
+    QString joined;
+    for (const QJsonValue part : content.value(QLatin1String("parts")).toArray()) {
+        const QJsonObject object = part.toObject();
+        // Thought summaries are the model's working, not its answer.
+        if (object.value(QLatin1String("thought")).toBool())
+            continue;
+        joined += object.value(QLatin1String("text")).toString();
+    }
+    *text = joined;
+    return true;
+}
+
+// A time-out of 0 or less waits without limit.
+void restart(QTimer* timer, int timeoutMs) {
+    if (timeoutMs > 0)
+        timer->start(timeoutMs);
+    else
+        timer->stop();
+}
+
+} // namespace
+
+// What the worker hands back for one request.
+struct CloudAI::Outcome {
+    int status = 0;
+    bool readable = false; // a 2xx answer whose body held a reply
+    QString text;
+    QString httpResult;
+};
+
+// Lives on the component's thread: builds each request, sends it, watches its time-outs and
+// hands the outcome back to the owner's thread.
+class CloudAI::Worker : public QObject {
+public:
+    struct Job {
+        QUrl url;
+        QByteArray key;
+        QList<Attached> files;
+        QString prompt;
+        double temperature = 0.75;
+        int connectTimeoutMs = 0;
+        int readTimeoutMs = 0;
+    };
+
+    explicit Worker(CloudAI* owner) : m_owner(owner) {}
+
+    ~Worker() override {
+        // Requests still out end without an outcome: nobody is left to hear them.
+        for (QNetworkReply* reply : std::as_const(m_replies)) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+        }
+    }
+
+    void send(const Job& job) {
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        QNetworkRequest request(job.url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        // The key travels in a header, never in the address, so it stays out of logs.
+        request.setRawHeader("x-goog-api-key", job.key);
+        // A redirect elsewhere would carry the key header along.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+
+        QNetworkReply* reply = m_network->post(request, body(job));
+        m_replies.append(reply);
+        watchTimeouts(reply, job.connectTimeoutMs, job.readTimeoutMs);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    }
+
+private:
+    static QByteArray body(const Job& job) {
+        QByteArray parts;
+        for (const Attached& file : job.files) {
+            if (!parts.isEmpty())
+                parts += ',';
+            parts += "{\"inline_data\":{\"mime_type\":" +
+                     jsonString(imageMimeType(file.bytes, file.path)) + ",\"data\":\"";
+            parts += file.bytes.toBase64();
+            parts += "\"}}";
+        }
+        if (!job.prompt.isEmpty()) {
+            if (!parts.isEmpty())
+                parts += ',';
+            parts += "{\"text\":" + jsonString(job.prompt) + '}';
+        }
+        QByteArray result;
+        result.reserve(parts.size() + 160);
+        result += "{\"contents\":[{\"role\":\"user\",\"parts\":[";
+        result += parts;
+        result += "]}],\"generationConfig\":{\"temperature\":";
+        result += QByteArray::number(job.temperature, 'g', QLocale::FloatingPointShortest);
+        result += ",\"responseMimeType\":\"application/json\"}}";
+        return result;
+    }
+
+    static void watchTimeouts(QNetworkReply* reply, int connectTimeoutMs, int readTimeoutMs) {
+        // One timer per request: first it waits for the connection, then for each piece of
+        // data.
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, [reply] { reply->abort(); });
+        // Any sign of life means the connection stands: from then on the read time-out
+        // applies, counted afresh with every piece of data that moves.
+        auto progressed = [timer, readTimeoutMs] { restart(timer, readTimeoutMs); };
+        connect(reply, &QNetworkReply::uploadProgress, timer, [progressed](qint64 sent, qint64) {
+            if (sent > 0)
+                progressed();
+        });
+        connect(reply, &QNetworkReply::requestSent, timer, progressed);
+        connect(reply, &QNetworkReply::metaDataChanged, timer, progressed);
+        connect(reply, &QNetworkReply::downloadProgress, timer, progressed);
+        connect(reply, &QNetworkReply::readyRead, timer, progressed);
+        restart(timer, connectTimeoutMs);
+    }
+
+    void finish(QNetworkReply* reply) {
+        m_replies.removeOne(reply);
+        reply->deleteLater();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+
+        Outcome outcome;
+        outcome.status =
+            isTransportFailure(error) || !statusAttribute.isValid() ? 0 : statusAttribute.toInt();
+        outcome.httpResult =
+            error == QNetworkReply::NoError ? QString::fromUtf8(body) : reply->errorString();
+        outcome.readable = outcome.status >= 200 && outcome.status <= 299 &&
+                           error == QNetworkReply::NoError && replyText(body, &outcome.text);
+
+        // The owner stops this thread before it goes, so it is there to receive this.
+        CloudAI* owner = m_owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, outcome] { owner->deliver(outcome); }, Qt::QueuedConnection);
+    }
+
+    CloudAI* m_owner;
+    QNetworkAccessManager* m_network = nullptr;
+    QList<QNetworkReply*> m_replies;
+};
+
 CloudAI::CloudAI(QObject* parent) : QObject(parent) {}
 
-CloudAI::~CloudAI() = default;
+CloudAI::~CloudAI() {
+    if (m_thread) {
+        // The worker goes with its thread, aborting what is still out; outcomes it posted
+        // and this object never received are dropped with this object.
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
 
 void CloudAI::FilesClear() {
     m_files.clear();
@@ -36,12 +279,69 @@ QUrl CloudAI::baseUrl() {
     return QUrl(QStringLiteral("https://generativelanguage.googleapis.com"));
 }
 
+QUrl CloudAI::endpoint() const {
+    QString base = baseUrl().toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString model = QString::fromLatin1(QUrl::toPercentEncoding(settings.geminiModel));
+    return QUrl(base + QStringLiteral("/v1beta/models/") + model +
+                QStringLiteral(":generateContent"));
+}
+
 bool CloudAI::Execute(const QString& id) {
     Q_UNUSED(id);
-    if (settings.geminiApiKey.isEmpty())
+    const QString key = cleanedKey(settings.geminiApiKey);
+    if (key.isEmpty())
         throw Error(QStringLiteral("No API key for service specified"));
-    // The request itself is sent by the network side, which is not written yet.
-    throw Error(QStringLiteral("The AI service is not available in this build"));
+
+    if (!m_thread) {
+        m_thread = new QThread(this);
+        m_thread->setObjectName(QStringLiteral("CloudAI"));
+        m_worker = new Worker(this);
+        m_worker->moveToThread(m_thread);
+        connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread->start();
+    }
+
+    // The job holds its own copies (shared, not duplicated), so the files and prompt can be
+    // replaced for the next request at once.
+    Worker::Job job;
+    job.url = endpoint();
+    job.key = key.toUtf8();
+    job.files = m_files;
+    job.prompt = ContextText;
+    job.temperature = settings.temperature;
+    job.connectTimeoutMs = settings.connectTimeoutMs;
+    job.readTimeoutMs = settings.readTimeoutMs;
+    ++m_pending;
+    Worker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, job] { worker->send(job); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CloudAI::deliver(const Outcome& outcome) {
+    QPointer<CloudAI> alive(this);
+    {
+        Response response;
+        if (outcome.readable)
+            response.Content = outcome.text.split(QLatin1Char('\n'));
+        emit Executed(outcome.readable ? &response : nullptr, outcome.status, outcome.httpResult);
+    }
+    if (!alive)
+        return;
+
+    RequestResult result;
+    result.HttpStatusCode = outcome.status;
+    result.Success = outcome.status == 200 || outcome.status == 201 || outcome.status == 202 ||
+                     outcome.status == 204;
+    emit RequestComplete(result);
+    if (!alive)
+        return;
+
+    --m_pending;
+    if (m_pending == 0)
+        emit RequestsComplete();
 }
 
 } // namespace platform

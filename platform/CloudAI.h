@@ -6,14 +6,14 @@
 #include <QStringList>
 #include <QUrl>
 
-class QNetworkAccessManager;
+class QThread;
 
 namespace platform {
 
 // The AI cloud component: one attached image, a prompt, Execute, and three events delivered on
 // the thread that owns the component (the user-interface thread) in the order Executed,
 // RequestComplete, then RequestsComplete once no request is left. Underneath it speaks
-// Google Gemini's REST interface.
+// Google Gemini's REST interface from a worker thread of its own.
 class CloudAI : public QObject {
     Q_OBJECT
 public:
@@ -22,18 +22,24 @@ public:
 
     // What the service answered, handed to Executed for a 2xx answer whose body could be read.
     struct Response {
-        QStringList Content; // the model's reply text, its text parts joined
+        QStringList Content; // the model's reply text, its text parts joined, as lines
+        // Content as one text, exactly as the model gave it.
+        QString text() const { return Content.join(QLatin1Char('\n')); }
     };
     struct RequestResult {
         bool Success = false; // exactly for 200, 201, 202 and 204
         int HttpStatusCode = 0;
     };
 
+    // Read when Execute starts a request; later changes apply to the next one.
     struct Settings {
         Service service = Service::Gemini;
-        QString geminiApiKey; // empty: no key
-        QString geminiModel;  // model id, e.g. "gemini-2.5-flash"
+        // Empty or blanks only: no key. Blanks and line breaks inside are dropped when sent.
+        QString geminiApiKey;
+        QString geminiModel = QStringLiteral("gemini-3.5-flash"); // model id, sent as is
         double temperature = 0.75;
+        // Until the connection stands, and then the longest wait for the next data; 0 or less
+        // waits without limit.
         int connectTimeoutMs = 180000;
         int readTimeoutMs = 180000;
     };
@@ -62,6 +68,8 @@ public:
     // Google's address unless QM_GEMINI_BASE_URL names another (tests point it at a local
     // server); without a trailing slash.
     static QUrl baseUrl();
+    // The generateContent address for settings.geminiModel under baseUrl().
+    QUrl endpoint() const;
 
 signals:
     // response is null unless a 2xx answer's body could be read; it is freed after the
@@ -77,9 +85,16 @@ private:
         QByteArray bytes;
         FileType type = FileType::Image;
     };
+    struct Outcome;
+    class Worker;
+    void deliver(const Outcome& outcome);
+
     QList<Attached> m_files;
     int m_pending = 0;
-    QNetworkAccessManager* m_network = nullptr;
+    // The network side runs on a thread of its own, so neither building a large request nor
+    // feeding its upload waits for this thread's event loop.
+    QThread* m_thread = nullptr;
+    Worker* m_worker = nullptr;
 };
 
 } // namespace platform

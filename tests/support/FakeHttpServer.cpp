@@ -108,10 +108,25 @@ private:
                 s->write(response.body);
             s->disconnectFromHost();
         };
-        if (response.delayMs > 0)
-            QTimer::singleShot(response.delayMs, this, send);
-        else
-            send();
+        auto later = [this, send, delayMs = response.delayMs] {
+            if (delayMs > 0)
+                QTimer::singleShot(delayMs, this, send);
+            else
+                send();
+        };
+        if (!response.holdUntil) {
+            later();
+            return;
+        }
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, later, holdUntil = response.holdUntil] {
+            if (!holdUntil())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            later();
+        });
+        poll->start(5);
     }
 
     FakeHttpServer* m_owner;

@@ -32,6 +32,9 @@ struct FakeHttpResponse {
     QMap<QByteArray, QByteArray> headers; // Content-Length is added
     QByteArray body;
     int delayMs = 0; // waits this long on the server's own thread before answering
+    // When set, the answer waits until this returns true (asked every few milliseconds on the
+    // server's thread, which meanwhile keeps serving other connections); delayMs follows.
+    std::function<bool()> holdUntil;
 
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
     static FakeHttpResponse text(const QByteArray& body, const QByteArray& contentType,
