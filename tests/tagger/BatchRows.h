@@ -17,12 +17,12 @@ using Cell = std::optional<QString>;
 
 struct BatchRow {
     QString fileName;
-    Cell title;
-    Cell description;
-    Cell keywords;
-    Cell adobe;
-    Cell shutter1;
-    Cell shutter2;
+    Cell title = {};
+    Cell description = {};
+    Cell keywords = {};
+    Cell adobe = {};
+    Cell shutter1 = {};
+    Cell shutter2 = {};
 };
 
 // Appends a row with its file name and the cells that carry a value; returns its index.
