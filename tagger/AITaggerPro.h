@@ -84,6 +84,14 @@ public:
     void PopupMenu1Popup(bool& allowPopup);
     void cxImage1PropertiesAssignPicture(const QImage& picture);
 
+    // Results handed on: blocks appended to the main window's batch summary, the agencies'
+    // upload files from the batch list, and the Getty word-list editor.
+    void AddBtnClick();                     // "Add to Batch Summary"
+    void Copyrowdatatobatchsummary1Click(); // "Save row to batch summary"
+    void Populatebatchsummary1Click();      // "Save all rows to batch summary"
+    void btnCreateCSVClick();               // "Create CSV files"
+    void btnOpenGettyEditorClick();         // "Getty Corrections"
+
     // Prompts of the two agency modes, built from the window's settings, the main window's
     // limits and, for Getty, the word lists on disk.
     QString BuildStandardPrompt(int From, int To, const QString& concept, const QString& include,
@@ -132,6 +140,9 @@ private:
 
     bool m_capsTaken = false;
     bool m_programEnding = false;
+
+    // Connections of the output commands.
+    void wireOutputHandlers();
 };
 
 extern TfrmTaggerPro* frmTaggerPro;

@@ -2,37 +2,11 @@
 
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
+#include "tagger/Categories.h"
 
 #include <QDir>
 
 namespace {
-
-// Adobe Stock numbers its categories by this order; the upload file carries the number.
-const char* const kAdobeCategories[] = {"Animals",
-                                        "Buildings and Architecture",
-                                        "Business",
-                                        "Drinks",
-                                        "The Environment",
-                                        "States of Mind",
-                                        "Food",
-                                        "Graphic Resources",
-                                        "Hobbies and Leisure",
-                                        "Industry",
-                                        "Landscape",
-                                        "Lifestyle",
-                                        "People",
-                                        "Plants and Flowers",
-                                        "Culture and Religion",
-                                        "Science",
-                                        "Social Issues",
-                                        "Sports",
-                                        "Technology",
-                                        "Transport",
-                                        "Travel"};
-
-// Shutterstock's own name for the category; older lists carried a misspelt form of it.
-const QLatin1String kSignsSymbols("Signs/Symbols");
-const QLatin1String kSignsSymbolsMisspelt("Sings/Symbols");
 
 // Index of the character that ends the folder part of a path cell, or -1 when it has none.
 // Both separators count, since cells may come from either kind of system, and so does the
@@ -47,12 +21,6 @@ int folderEnd(const QString& path) {
 
 QString fileNameOnly(const QString& path) {
     return path.mid(folderEnd(path) + 1);
-}
-
-QString shutterName(const QString& category) {
-    if (category.compare(kSignsSymbolsMisspelt, Qt::CaseInsensitive) == 0)
-        return kSignsSymbols;
-    return category;
 }
 
 void writeOrRaise(const QString& path, const QStringList& lines, platform::TextEncoding encoding) {
@@ -70,18 +38,20 @@ QString CsvQuote(const QString& text) {
 }
 
 int AdobeCategoryNumber(const QString& text) {
-    int number = 0;
-    for (const char* item : kAdobeCategories) {
-        ++number;
-        if (text.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
-            return number;
+    // Only Adobe Stock's own categories have a number the agency takes; a text the combo
+    // picked up from an answer is no category of theirs and leaves the cell empty.
+    const QStringList& names = tagger::adobeStockCategories();
+    for (int i = 0; i < names.size(); ++i) {
+        if (text.compare(names.at(i), Qt::CaseInsensitive) == 0)
+            return i + 1;
     }
     return 0;
 }
 
 QString ShutterCategories(const QString& first, const QString& second) {
-    const QString a = shutterName(first);
-    const QString b = shutterName(second);
+    // Older answers carry a misspelt category name the agency does not know.
+    const QString a = tagger::canonicalCategoryName(first);
+    const QString b = tagger::canonicalCategoryName(second);
     if (!a.isEmpty() && !b.isEmpty())
         return a + QLatin1Char(',') + b;
     return a.isEmpty() ? b : a;

@@ -1,0 +1,178 @@
+// The tagger's results into the main window's batch summary: one block from the editors, one
+// from the focused row of the batch list, or one for every complete row of the list.
+#include "tagger/AITaggerPro.h"
+
+#include "common/SummaryBlock.h"
+#include "common/TextMarks.h"
+#include "keyword_db/Unit1.h"
+#include "platform/CardPanel.h"
+#include "platform/EditListCombo.h"
+#include "platform/Errors.h"
+#include "platform/Memo.h"
+#include "platform/RichEdit.h"
+#include "platform/TableView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace {
+
+constexpr int kStandardAgency = 0;
+constexpr int kGettyAgency = 1;
+
+// The summary editor stands on the create card; a block should land where the user sees it.
+void showCreateCard() {
+    if (Form1->CardPanel1->ActiveCard() == Form1->SearchCard)
+        Form1->CardPanel1->setActiveCard(Form1->CreateCard);
+}
+
+bool hasSelectedRow(const platform::TableView* grid) {
+    const QItemSelectionModel* selection = grid->selectionModel();
+    return selection && selection->hasSelection();
+}
+
+// A text cell worth a block: it holds a value and more than blanks and control characters.
+bool holdsText(const platform::TableView* grid, int row, const platform::TableColumn* column) {
+    return grid->hasValue(row, column) &&
+           !common::isBlankOrControl(grid->value(row, column).toString());
+}
+
+// One row's block, shaped by the agency chosen.
+void appendRowBlock(const TfrmTaggerPro& form, common::SummaryWriter& out, int row) {
+    const platform::TableView* grid = form.cxTableView1;
+    const int agency = form.AgencyCombo->itemIndex();
+    out.separator();
+    showCreateCard();
+    out.setBold();
+    // A typed agency text is neither of the known agencies: the block goes without a title.
+    const QString title = grid->value(row, form.colTitle).toString();
+    if (agency == kStandardAgency)
+        out.appendLine(common::SummaryBlock::titleLine(title, true));
+    else if (agency == kGettyAgency)
+        out.appendLine(common::SummaryBlock::titleLine(title, false));
+    out.appendLine(QString());
+    out.setNormal();
+    out.appendLine(grid->value(row, form.colDescription).toString());
+    out.appendLine(QString());
+    out.setNormal();
+    out.appendLine(grid->value(row, form.colKeywords).toString());
+
+    // Categories belong to the agencies of the Standard mode; Getty has none.
+    if (agency != kStandardAgency)
+        return;
+    const std::pair<const char*, const platform::TableColumn*> categories[] = {
+        {common::AdobeCategoryLabel, form.colAdobeCat},
+        {common::ShutterPrimaryLabel, form.colShutter1},
+        {common::ShutterSecondaryLabel, form.colShutter2},
+    };
+    for (const auto& [label, column] : categories) {
+        if (grid->hasValue(row, column))
+            out.categoryLine(QLatin1String(label), grid->value(row, column).toString());
+    }
+    out.appendLine(QString());
+}
+
+} // namespace
+
+void TfrmTaggerPro::wireOutputHandlers() {
+    const auto guarded = [this](void (TfrmTaggerPro::*handler)()) {
+        return [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(AddBtn, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::AddBtnClick));
+    connect(Copyrowdatatobatchsummary1, &QAction::triggered, this,
+            guarded(&TfrmTaggerPro::Copyrowdatatobatchsummary1Click));
+    connect(Populatebatchsummary1, &QAction::triggered, this,
+            guarded(&TfrmTaggerPro::Populatebatchsummary1Click));
+    connect(btnCreateCSV, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::btnCreateCSVClick));
+    connect(btnOpenGettyEditor, &QPushButton::clicked, this,
+            guarded(&TfrmTaggerPro::btnOpenGettyEditorClick));
+}
+
+void TfrmTaggerPro::AddBtnClick() {
+    const QString title = edtTitle->text();
+    const QString description = memDescription->toPlainText();
+    const QString keywords = memKeywords->plainText();
+    // Blanks are text here; only a field without a single character is missing.
+    if (title.isEmpty() || description.isEmpty() || keywords.isEmpty()) {
+        platform::showMessage(QStringLiteral("Please enter all fields!"));
+        return;
+    }
+
+    common::SummaryWriter out(*Form1->cxRichEdit2);
+    out.separator();
+    showCreateCard();
+    out.setBold();
+    // Getty keeps titles as written; the other agencies take them in capitals.
+    out.appendLine(
+        common::SummaryBlock::titleLine(title, AgencyCombo->itemIndex() == kStandardAgency));
+    // The bold covers the title line only, as in the main window's own blocks.
+    out.setBold(false);
+    out.appendLine(QString());
+    out.appendLine(description);
+    out.appendLine(QString());
+    out.appendLine(keywords);
+
+    const std::pair<const char*, const QComboBox*> categories[] = {
+        {common::AdobeCategoryLabel, AdobeCategory},
+        {common::ShutterPrimaryLabel, ShutterCategory1},
+        {common::ShutterSecondaryLabel, ShutterCategory2},
+    };
+    for (const auto& [label, combo] : categories) {
+        if (combo->currentIndex() >= 0)
+            out.categoryLine(QLatin1String(label), combo->currentText());
+    }
+    if (ShutterCategory2->currentIndex() >= 0)
+        out.appendLine(QString());
+
+    ClearInputs();
+}
+
+void TfrmTaggerPro::Copyrowdatatobatchsummary1Click() {
+    const platform::TableView* grid = cxTableView1;
+    if (!hasSelectedRow(grid))
+        return;
+    const int row = grid->focusedRecordIndex();
+    common::SummaryWriter out(*Form1->cxRichEdit2);
+    if (grid->hasValue(row, colTitle) && grid->hasValue(row, colDescription) &&
+        grid->hasValue(row, colKeywords))
+        appendRowBlock(*this, out, row);
+    // Also without a block: the summary's current selection then loses its bold, italic,
+    // underline and strike-through.
+    out.setNormal();
+}
+
+void TfrmTaggerPro::Populatebatchsummary1Click() {
+    platform::TableView* grid = cxTableView1;
+    if (grid->recordCount() == 0) {
+        platform::showMessage(QStringLiteral("Grid is empty. Nothing to populate."));
+        return;
+    }
+
+    const int focused = grid->focusedRecordIndex();
+    grid->beginUpdate();
+    {
+        // The user's row gets its focus back, and the grid its drawing, also when a block
+        // fails halfway.
+        const auto restore = qScopeGuard([grid, focused] {
+            grid->setFocusedRecordIndex(focused);
+            if (focused < 0)
+                grid->clearSelection();
+            grid->endUpdate();
+        });
+        for (int row = 0; row < grid->recordCount(); ++row) {
+            if (!holdsText(grid, row, colTitle) || !holdsText(grid, row, colDescription) ||
+                !holdsText(grid, row, colKeywords))
+                continue;
+            grid->setFocusedRecordIndex(row);
+            Copyrowdatatobatchsummary1Click();
+        }
+    }
+    platform::showInformation(QStringLiteral("Batch summary population complete."),
+                              platform::boxBesideCentre(this));
+}
