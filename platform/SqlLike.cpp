@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::sqllike {
@@ -88,33 +89,51 @@ bool containsFolded(const unsigned char* word, std::size_t m, const unsigned cha
     const int first = fold(word[0]);
     const int other = (first >= 'a' && first <= 'z') ? first - ('a' - 'A') : first;
     const unsigned char* const last = text + (n - m);
-    const unsigned char* at = text;
-    while (at <= last) {
-        const std::size_t left = std::size_t(last - at) + 1;
-        const auto* a = static_cast<const unsigned char*>(std::memchr(at, first, left));
-        const auto* b = other != first
-                            ? static_cast<const unsigned char*>(std::memchr(at, other, left))
-                            : nullptr;
-        const unsigned char* hit = !a ? b : (!b ? a : (a < b ? a : b));
-        if (!hit)
-            return false;
+    const auto find = [last](const unsigned char* from, int c) -> const unsigned char* {
+        if (from > last)
+            return nullptr;
+        return static_cast<const unsigned char*>(
+            std::memchr(from, c, std::size_t(last - from) + 1));
+    };
+    // The next candidate of each letter case; each is looked for again only once passed.
+    const unsigned char* nextFirst = find(text, first);
+    const unsigned char* nextOther = other != first ? find(text, other) : nullptr;
+    while (nextFirst || nextOther) {
+        const unsigned char* hit =
+            !nextFirst ? nextOther : (!nextOther ? nextFirst : std::min(nextFirst, nextOther));
         std::size_t i = 1;
         while (i < m && fold(hit[i]) == fold(word[i]))
             ++i;
         if (i == m)
             return true;
-        at = hit + 1;
+        if (hit == nextFirst)
+            nextFirst = find(hit + 1, first);
+        else
+            nextOther = find(hit + 1, other);
     }
     return false;
 }
 
+// A value's bytes as text; a BLOB's bytes as they are stored, without a converted copy.
+// Null for NULL.
+const unsigned char* bytesOf(sqlite3_value* value, int* length) {
+    if (sqlite3_value_type(value) == SQLITE_BLOB) {
+        const void* blob = sqlite3_value_blob(value);
+        *length = sqlite3_value_bytes(value);
+        return blob ? static_cast<const unsigned char*>(blob)
+                    : reinterpret_cast<const unsigned char*>("");
+    }
+    const unsigned char* text = sqlite3_value_text(value);
+    *length = sqlite3_value_bytes(value);
+    return text;
+}
+
 void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3* db = sqlite3_context_db_handle(context);
-    // Values are read as text: a BLOB gives its bytes unchanged.
-    const auto* pattern = sqlite3_value_text(argv[0]);
-    const int patternLength = sqlite3_value_bytes(argv[0]);
-    const auto* text = sqlite3_value_text(argv[1]);
-    const int textLength = sqlite3_value_bytes(argv[1]);
+    int patternLength = 0;
+    const unsigned char* pattern = bytesOf(argv[0], &patternLength);
+    int textLength = 0;
+    const unsigned char* text = bytesOf(argv[1], &textLength);
     if (patternLength > sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
         sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
         return;

@@ -95,19 +95,27 @@ private slots:
         QTest::addColumn<QStringList>("patternAlphabet");
         QTest::addColumn<QStringList>("textAlphabet");
         QTest::addColumn<QString>("escape");
-        QTest::newRow("wildcards and case")
-            << QStringList{"a", "B", "%", "_", "é"} << QStringList{"a", "A", "b", "é"} << "";
-        QTest::newRow("with an escape")
-            << QStringList{"a", "%", "_", "\\"} << QStringList{"a", "%", "_", "\\"} << "'\\'";
+        QTest::addColumn<bool>("containsOnly");
+        QTest::newRow("wildcards and case") << QStringList{"a", "B", "%", "_", "é"}
+                                            << QStringList{"a", "A", "b", "é"} << "" << false;
+        QTest::newRow("with an escape") << QStringList{"a", "%", "_", "\\"}
+                                        << QStringList{"a", "%", "_", "\\"} << "'\\'" << false;
         QTest::newRow("non-ASCII letters keep their case")
-            << QStringList{"é", "É", "%"} << QStringList{"é", "É", "x"} << "";
+            << QStringList{"é", "É", "%"} << QStringList{"é", "É", "x"} << "" << false;
+        // "%word%", the searches' own form, inside longer texts.
+        QTest::newRow("word anywhere")
+            << QStringList{"a", "B", "b"} << QStringList{"a", "A", "b", "B"} << "" << true;
     }
     void agreesWithTheEngineOnText() {
         QFETCH(QStringList, patternAlphabet);
         QFETCH(QStringList, textAlphabet);
         QFETCH(QString, escape);
-        const QStringList patterns = strings(patternAlphabet, 3);
-        const QStringList texts = strings(textAlphabet, 4);
+        QFETCH(bool, containsOnly);
+        QStringList patterns = strings(patternAlphabet, 3);
+        if (containsOnly)
+            for (QString& p : patterns)
+                p = QLatin1Char('%') + p + QLatin1Char('%');
+        const QStringList texts = strings(textAlphabet, containsOnly ? 6 : 4);
         Memory engine(false);
         Memory ours(true);
         const QString expected = allResults(engine, patterns, texts, escape);
