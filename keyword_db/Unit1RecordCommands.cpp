@@ -2,6 +2,7 @@
 // Record, Delete Record and the enabling of the grid's popup.
 #include "keyword_db/Unit1.h"
 
+#include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/CardPanel.h"
 #include "platform/ControlEvents.h"
@@ -33,17 +34,6 @@ const char* const kNewId = "SELECT last_insert_rowid() AS NewID";
 const char* const kUpdate = "Update tblTags SET \"Group\" = :grupa, \"Title\" = :titl, \"Keys\" = "
                             ":kies, \"AllKeys\" = :allkies WHERE \"ID\" = :RecID";
 const char* const kDelete = "Delete FROM tblTags WHERE \"ID\" = :ID";
-
-// Blanks and control characters (codes up to 32) at both ends do not count as input.
-QString trimControls(const QString& text) {
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Puts the summary's RTF into the shared stream, emptied first so that no earlier summary
 // is carried along, and rewinds it.
@@ -108,10 +98,10 @@ void TForm1::Button3Click() {
     platform::Query* query = DM->FDQuery1;
 
     if (editMode() != kEdit) {
-        if (trimControls(cxRichEdit2->plainText()).isEmpty() ||
-            trimControls(cxTextEdit2->text()).isEmpty() ||
-            trimControls(cxTextEdit3->text()).isEmpty() ||
-            trimControls(GroupCombo->currentText()).isEmpty()) {
+        if (common::trimControls(cxRichEdit2->plainText()).isEmpty() ||
+            common::trimControls(cxTextEdit2->text()).isEmpty() ||
+            common::trimControls(cxTextEdit3->text()).isEmpty() ||
+            common::trimControls(GroupCombo->currentText()).isEmpty()) {
             platform::showMessage(QStringLiteral(
                 "Batch Summary, Batch Title and Batch Searching Tags and Category must be "
                 "entered!"));

@@ -2,6 +2,7 @@
 // statement in force outlives the search and decides what Select All has to do.
 #include "keyword_db/Unit1.h"
 
+#include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/Dataset.h"
 #include "platform/StatusBar.h"
@@ -22,17 +23,6 @@ bool isEnter(int key) {
 bool isTagSeparator(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char(':') ||
            c == QLatin1Char(',') || c == QLatin1Char('.');
-}
-
-// Blanks and control characters (codes up to 32) at both ends are not part of the input.
-QString trimControls(const QString& text) {
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
 }
 
 // Pieces between separators, numbered from 0; two separators in a row give an empty piece.
@@ -115,7 +105,7 @@ void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     ReadyAfter ready(StatusBar1);
 
     // A parameter keeps the number of its piece, so "cat,,dog" binds word0 and word2.
-    const QStringList pieces = tagPieces(trimControls(cxTextEdit5->text()));
+    const QStringList pieces = tagPieces(common::trimControls(cxTextEdit5->text()));
     QStringList conditions;
     for (int n = 0; n < int(pieces.size()); ++n)
         if (!pieces.at(n).isEmpty())
