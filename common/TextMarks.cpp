@@ -43,6 +43,16 @@ bool isBlankOrControl(const QString& text) {
     return true;
 }
 
+QString trimControls(const QString& text) {
+    int start = 0;
+    int end = int(text.size());
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(start, end - start);
+}
+
 QString searchableText(const platform::RichEdit& editor) {
     QString text = editor.plainText();
     for (QChar& c : text) {

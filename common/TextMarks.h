@@ -20,6 +20,9 @@ QString upperCaseAZ(QString text);
 // True for an empty text and for one of blanks and control characters only (codes up to 32).
 bool isBlankOrControl(const QString& text);
 
+// The text without the blanks and control characters (codes up to 32) at both ends.
+QString trimControls(const QString& text);
+
 // The editor's plain text with each line break turned into one blank, so that a position in
 // it is the editor's own character position.
 QString searchableText(const platform::RichEdit& editor);

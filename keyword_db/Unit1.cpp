@@ -92,11 +92,19 @@ void TForm1::buildFrame() {
     SaveDBDialog1.filter = QStringLiteral("Database (*.db)");
     SaveDBDialog1.defaultExt = QStringLiteral("db");
     SaveDBDialog1.overwritePrompt = false;
+    OpenDBDialog1.mode = platform::FileDialogRequest::Mode::Open;
+    OpenDBDialog1.title = QStringLiteral("Open database");
+    OpenDBDialog1.filter = QStringLiteral("Database (*.db)");
+    OpenDBDialog1.defaultExt = QStringLiteral("db");
+    OpenDBDialog1.mustExist = true;
+    SaveDialog1.mode = platform::FileDialogRequest::Mode::Save;
+    SaveDialog1.filter = QStringLiteral("RTF File (*.rtf)");
 
     buildSpellChecker();
     bindMetadataEditor();
     bindSummaryEditor();
     bindRecordViewer();
+    bindRecordCommands();
 }
 
 QWidget* TForm1::buildCreateCard() {
@@ -190,6 +198,15 @@ QWidget* TForm1::buildCreateCard() {
     batchLayout->addWidget(cxTextEdit3, 3, 1);
     batchLayout->addWidget(caption(QStringLiteral("Group:"), batch), 4, 0);
     batchLayout->addWidget(GroupCombo, 4, 1);
+    Button3 = named(new QPushButton(QStringLiteral("Add to database"), batch), "Button3");
+    CancelBtn = named(new QPushButton(QStringLiteral("Cancel"), batch), "CancelBtn");
+    ExportBtn = named(new QPushButton(QStringLiteral("Export to RTF"), batch), "ExportBtn");
+    auto* storeButtons = new QHBoxLayout;
+    storeButtons->addWidget(Button3);
+    storeButtons->addWidget(CancelBtn);
+    storeButtons->addStretch(1);
+    storeButtons->addWidget(ExportBtn);
+    batchLayout->addLayout(storeButtons, 5, 0, 1, 2);
     batchLayout->setRowStretch(1, 1);
     batchLayout->setColumnStretch(1, 1);
 
@@ -258,7 +275,26 @@ QWidget* TForm1::buildSearchCard() {
 
     DataSource1 = named(new platform::DataSource(this), "DataSource1");
 
-    cxGrid1 = named(new platform::DBGrid(splitter), "cxGrid1");
+    // The three searches and Select All above the record grid.
+    auto* listing = new QWidget(splitter);
+    auto* listingLayout = new QVBoxLayout(listing);
+    listingLayout->setContentsMargins(0, 0, 0, 0);
+    auto* searches = new QGridLayout;
+    cxTextEdit4 = named(new QLineEdit(listing), "cxTextEdit4");
+    cxTextEdit5 = named(new QLineEdit(listing), "cxTextEdit5");
+    cxTextEdit7 = named(new QLineEdit(listing), "cxTextEdit7");
+    SelectAllBtn = named(new QPushButton(QStringLiteral("Select All"), listing), "SelectAllBtn");
+    searches->addWidget(caption(QStringLiteral("Search Title"), listing), 0, 0);
+    searches->addWidget(caption(QStringLiteral("Search Keys"), listing), 0, 1);
+    searches->addWidget(caption(QStringLiteral("Search any word"), listing), 0, 2);
+    searches->addWidget(cxTextEdit4, 1, 0);
+    searches->addWidget(cxTextEdit5, 1, 1);
+    searches->addWidget(cxTextEdit7, 1, 2);
+    searches->addWidget(SelectAllBtn, 1, 3);
+    listingLayout->addLayout(searches);
+
+    cxGrid1 = named(new platform::DBGrid(listing), "cxGrid1");
+    listingLayout->addWidget(cxGrid1, 1);
     cxGrid1->setColumns({{QStringLiteral("Group"), QStringLiteral("Group"), 130},
                          {QStringLiteral("Title"), QStringLiteral("Title"), 220},
                          {QStringLiteral("Keys"), QStringLiteral("Keys"), 500}});
@@ -299,7 +335,7 @@ QWidget* TForm1::buildSearchCard() {
     viewerLayout->addWidget(cxDBLabel2);
     viewerLayout->addWidget(cxDBRichEdit1, 1);
 
-    splitter->addWidget(cxGrid1);
+    splitter->addWidget(listing);
     splitter->addWidget(viewer);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);

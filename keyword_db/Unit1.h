@@ -106,7 +106,10 @@ public:
     QToolButton* SpeedButton1 = nullptr; // Clear style
     QLineEdit* SearchEdit2 = nullptr;    // search in the batch summary
     QLineEdit* ReplaceEdit1 = nullptr;
-    QLabel* Label20 = nullptr; // hits of the last summary search
+    QLabel* Label20 = nullptr;        // hits of the last summary search
+    QPushButton* Button3 = nullptr;   // store: "Add to database" / "Update"
+    QPushButton* CancelBtn = nullptr; // "Cancel"
+    QPushButton* ExportBtn = nullptr; // "Export to RTF"
     // The title, description and keyword editing with its counters and check field.
     common::MetadataEditor* metadataEditor = nullptr;
 
@@ -117,6 +120,10 @@ public:
     QLabel* cxDBLabel2 = nullptr;
     platform::RichEdit* cxDBRichEdit1 = nullptr;
     QLineEdit* SearchEdit1 = nullptr; // "Search word" in the viewer
+    QLineEdit* cxTextEdit4 = nullptr; // "Search Title"
+    QLineEdit* cxTextEdit5 = nullptr; // "Search Keys"
+    QLineEdit* cxTextEdit7 = nullptr; // "Search any word"
+    QPushButton* SelectAllBtn = nullptr;
     QMenu* GridPopup = nullptr;
     QAction* EditRecord = nullptr;
     QAction* ExportRecord = nullptr;
@@ -124,6 +131,9 @@ public:
 
     // Dialogs of the database commands.
     platform::FileDialogRequest SaveDBDialog1;
+    platform::FileDialogRequest OpenDBDialog1;
+    // The RTF export's save dialog.
+    platform::FileDialogRequest SaveDialog1;
 
     // Handlers.
     void FormCreate();
@@ -192,6 +202,22 @@ public:
     void RemoveYellowHighlights();
     void cxDBRichEdit1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
 
+    // Record commands.
+    void Button3Click();
+    void CancelBtnClick();
+    void EditRecordClick();
+    void DeleteRecordClick();
+    void GridPopupPopup();
+    void SelectAllBtnClick();
+    // The three searches act on Enter only; every other key passes to the box.
+    void cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+
+    // RTF export of the current record's summary and of the summary being composed.
+    void ExportRecordClick();
+    void ExportBtnClick();
+
     // Opens Help/<TopicFolder>/index.html of the program folder with the desktop's handler.
     void ShowHTMLHelp(const QString& TopicFolder);
 
@@ -232,6 +258,13 @@ private:
     void bindMetadataEditor();
     void bindSummaryEditor();
     void bindRecordViewer();
+    void bindRecordCommands();
+    void showStoredRecord();
+    // Shows an activity text in status panel 0 and paints it at once, so it is seen while a
+    // long statement holds the thread.
+    void showActivity(const QString& text);
+    // Writes a summary to an RTF file the user names, then rewrites it line by line.
+    void exportSummary(const QByteArray& rtf);
 
     bool m_shown = false;
 };

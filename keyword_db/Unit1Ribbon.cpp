@@ -179,11 +179,6 @@ void TForm1::showGuarded(QDialog* dialog) {
         platform::showMessage(editModeMessage());
 }
 
-// The database file commands: opening another file, saving a copy and maintenance.
-void TForm1::dxBarButton2Click() {}
-void TForm1::dxBarButton3Click() {}
-void TForm1::dxBarLargeButton10Click() {}
-
 void TForm1::dxBarLargeButton8Click() {
     showGuarded(SettingsFrm);
 }

@@ -1,6 +1,7 @@
 #include "platform/Dataset.h"
 
 #include "platform/Errors.h"
+#include "platform/SqlLike.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -221,6 +222,7 @@ void Connection::Open() {
         throw Error(text);
     }
     sqlite3_busy_timeout(db, 10000);
+    sqllike::registerLike(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
     const QByteArray lockingMode = locking == QLatin1String("EXCLUSIVE") ? "EXCLUSIVE" : "NORMAL";

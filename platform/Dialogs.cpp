@@ -67,7 +67,9 @@ QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                           : request.mustExist ? QFileDialog::ExistingFile
+                                               : QFileDialog::AnyFile);
     }
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);

@@ -39,6 +39,7 @@ struct FileDialogRequest {
     QString filter;     // Qt filter text, e.g. "Database (*.db)"
     QString defaultExt; // without the dot, e.g. "db"
     bool multiSelect = false;
+    bool mustExist = false; // an open dialog that returns only existing files
     bool overwritePrompt = false;
     bool keepCurrentDir = false; // the option not to change the process's current folder
     // Each filter entry made by labelledFilter() shows its label only.

@@ -9,6 +9,7 @@ bash scripts/build.sh
 bench_tools=()
 command -v vipsthumbnail >/dev/null 2>&1 || bench_tools+=(libvips-tools)
 [ -x /usr/bin/convert-im6.q16 ] || command -v magick >/dev/null 2>&1 || bench_tools+=(imagemagick)
+command -v sqlite3 >/dev/null 2>&1 || bench_tools+=(sqlite3)
 if [ ${#bench_tools[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)

@@ -1,0 +1,188 @@
+// The database file commands: opening another file, saving a copy and maintenance.
+#include "keyword_db/Unit1.h"
+
+#include "common/AppPaths.h"
+#include "keyword_db/DMUnit.h"
+#include "platform/CardPanel.h"
+#include "platform/DBGrid.h"
+#include "platform/Dataset.h"
+#include "platform/Dialogs.h"
+#include "platform/StatusBar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
+
+namespace {
+const QString kEdit = QStringLiteral("EDIT");
+
+// Resumes the grid and the viewer when the scope ends, also when a step failed.
+class ControlsResumed {
+public:
+    explicit ControlsResumed(platform::Query* query) : m_query(query) {}
+    ~ControlsResumed() { m_query->EnableControls(); }
+    ControlsResumed(const ControlsResumed&) = delete;
+    ControlsResumed& operator=(const ControlsResumed&) = delete;
+
+private:
+    platform::Query* m_query;
+};
+
+bool sameFile(const QString& a, const QString& b) {
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+// The restore's placeholder goes once another database is open. While it is itself the
+// open database it stays: removing a file the engine still writes to would lose what is
+// written to it.
+void removePlaceholder() {
+    const QString placeholder = common::programFolder() + QStringLiteral("TempReopenDB.db");
+    if (!QFileInfo::exists(placeholder))
+        return;
+    const QString open = DM->FDConnection1->database();
+    if (!open.isEmpty() && sameFile(open, placeholder))
+        return;
+    QFile::remove(placeholder);
+}
+
+// A statement with the values of its parameters, to be put back after the record query was
+// borrowed for other statements.
+struct RememberedStatement {
+    QString sql;
+    std::vector<std::pair<QString, platform::Param>> params;
+
+    static RememberedStatement of(platform::Query* query) {
+        RememberedStatement remembered{query->SQL(), {}};
+        for (const QString& name : query->paramNames())
+            remembered.params.emplace_back(name, query->ParamByName(name));
+        return remembered;
+    }
+    void restoreTo(platform::Query* query) const {
+        query->setSQL(sql);
+        for (const auto& [name, value] : params)
+            query->ParamByName(name) = value;
+    }
+};
+} // namespace
+
+void TForm1::dxBarButton2Click() {
+    if (editMode() == kEdit) {
+        platform::showMessage(editModeMessage());
+        return;
+    }
+    OpenDBDialog1.initialDir = databaseFolder();
+    const QStringList chosen = platform::Dialogs::instance().showFileDialog(OpenDBDialog1);
+    if (!chosen.isEmpty()) {
+        const QString path = chosen.first();
+        platform::Connection* connection = DM->FDConnection1;
+        platform::Query* records = DM->FDQuery1;
+        records->DisableControls();
+        {
+            ControlsResumed resume(records);
+            connection->Close();
+            connection->setDatabase(path);
+            connection->Open();
+        }
+        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->Open();
+        DM->FDQueryGroups->Open();
+        PopuniGroupCombo(GroupCombo);
+        StatusBar1->setPanelText(4, common::fileNameOf(path));
+    }
+    removePlaceholder();
+}
+
+void TForm1::dxBarButton3Click() {
+    if (editMode() == kEdit) {
+        platform::showMessage(editModeMessage());
+        return;
+    }
+    SaveDBDialog1.initialDir = databaseFolder();
+    SaveDBDialog1.title = QStringLiteral("Save database");
+    const QStringList chosen = platform::Dialogs::instance().showFileDialog(SaveDBDialog1);
+    if (chosen.isEmpty())
+        return;
+
+    platform::Connection* connection = DM->FDConnection1;
+    platform::Query* records = DM->FDQuery1;
+    // Setting the same text again keeps the bound values, so a search comes back as it was.
+    const QString statement = records->SQL();
+    const QString source = connection->database();
+    const QString target = chosen.first();
+
+    records->DisableControls();
+    ControlsResumed resume(records);
+    // Copied while disconnected, so the copy is a complete file. An existing file, the open
+    // database itself included, is never replaced.
+    connection->Close();
+    QString failure;
+    if (QFileInfo::exists(target)) {
+        failure = QStringLiteral("The specified file already exists");
+    } else {
+        QFile file(source);
+        if (!file.copy(target))
+            failure = file.errorString();
+    }
+    if (!failure.isEmpty())
+        platform::showMessage(QStringLiteral("Error copying file: ") + failure);
+
+    connection->setDatabase(source);
+    connection->Open();
+    records->setSQL(statement);
+    records->Open();
+    DM->FDQueryGroups->Open();
+}
+
+void TForm1::dxBarLargeButton10Click() {
+    if (editMode() == kEdit) {
+        platform::showMessage(editModeMessage());
+        return;
+    }
+    platform::Query* records = DM->FDQuery1;
+    // The current result decides: after a search without hits there is nothing to keep.
+    if (!records->Active() || records->IsEmpty()) {
+        RecordID = -1;
+        platform::showMessage(QStringLiteral("Database is empty. Maintenance is not required."));
+        return;
+    }
+    RecordID = int(records->FieldByName(QStringLiteral("ID")).asLargeInt());
+    // A search's parameter values come back with its statement, so the same result returns.
+    const RememberedStatement remembered = RememberedStatement::of(records);
+
+    showActivity(QStringLiteral("Database maintenance..."));
+    records->DisableControls();
+    std::exception_ptr maintenanceError;
+    try {
+        for (const char* statement : {"ANALYZE;", "REINDEX;", "VACUUM;"}) {
+            records->setSQL(QString::fromLatin1(statement));
+            records->ExecSQL();
+        }
+        platform::showMessage(QStringLiteral("Database maintenance completed successfully."));
+    } catch (...) {
+        maintenanceError = std::current_exception();
+    }
+
+    std::exception_ptr reopenError;
+    try {
+        remembered.restoreTo(records);
+        records->Open();
+        if (RecordID != -1 && records->Locate(QStringLiteral("ID"), RecordID) &&
+            CardPanel1->ActiveCard() == SearchCard)
+            cxGrid1->setFocus();
+    } catch (...) {
+        reopenError = std::current_exception();
+    }
+    records->EnableControls();
+    StatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    if (maintenanceError)
+        std::rethrow_exception(maintenanceError);
+    if (reopenError)
+        std::rethrow_exception(reopenError);
+}

@@ -1,0 +1,244 @@
+// Record commands of the main window: storing a batch (insert or update), Cancel, Edit
+// Record, Delete Record and the enabling of the grid's popup.
+#include "keyword_db/Unit1.h"
+
+#include "common/TextMarks.h"
+#include "keyword_db/DMUnit.h"
+#include "platform/CardPanel.h"
+#include "platform/ControlEvents.h"
+#include "platform/DBGrid.h"
+#include "platform/Dataset.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/RichEdit.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+const QString kBrowse = QStringLiteral("BROWSE");
+const QString kEdit = QStringLiteral("EDIT");
+const QString kUpdateCaption = QStringLiteral("Update");
+const QString kAddCaption = QStringLiteral("Add to Database");
+
+const char* const kInsert = "INSERT INTO tblTags (\"Group\", \"Title\", \"Keys\", \"Datum\", "
+                            "\"AllKeys\") VALUES (:grupa, :title, :keys, :datum, :allkeys)";
+const char* const kNewId = "SELECT last_insert_rowid() AS NewID";
+const char* const kUpdate = "Update tblTags SET \"Group\" = :grupa, \"Title\" = :titl, \"Keys\" = "
+                            ":kies, \"AllKeys\" = :allkies WHERE \"ID\" = :RecID";
+const char* const kDelete = "Delete FROM tblTags WHERE \"ID\" = :ID";
+
+// Puts the summary's RTF into the shared stream, emptied first so that no earlier summary
+// is carried along, and rewinds it.
+void fillSummaryStream(const QByteArray& rtf) {
+    SummaryStream->buffer().clear();
+    SummaryStream->seek(0);
+    SummaryStream->write(rtf);
+    SummaryStream->seek(0);
+}
+
+void emptySummaryStream() {
+    SummaryStream->buffer().clear();
+    SummaryStream->seek(0);
+}
+
+int currentId(platform::Query* query) {
+    return int(query->FieldByName(QStringLiteral("ID")).asLargeInt());
+}
+
+template <typename F> class Finally {
+public:
+    explicit Finally(F action) : m_action(std::move(action)) {}
+    ~Finally() { m_action(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F m_action;
+};
+} // namespace
+
+void TForm1::bindRecordCommands() {
+    const auto click = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
+    };
+    click(Button3, &TForm1::Button3Click);
+    click(CancelBtn, &TForm1::CancelBtnClick);
+    click(ExportBtn, &TForm1::ExportBtnClick);
+    click(SelectAllBtn, &TForm1::SelectAllBtnClick);
+    const auto item = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
+    };
+    item(EditRecord, &TForm1::EditRecordClick);
+    item(ExportRecord, &TForm1::ExportRecordClick);
+    item(DeleteRecord, &TForm1::DeleteRecordClick);
+    connect(GridPopup, &QMenu::aboutToShow, this,
+            [this] { platform::runGuarded([this] { GridPopupPopup(); }); });
+    platform::onKeyDown(cxTextEdit4, [this](int& Key, Qt::KeyboardModifiers Shift) {
+        cxTextEdit4KeyDown(Key, Shift);
+    });
+    platform::onKeyDown(cxTextEdit5, [this](int& Key, Qt::KeyboardModifiers Shift) {
+        cxTextEdit5KeyDown(Key, Shift);
+    });
+    platform::onKeyDown(cxTextEdit7, [this](int& Key, Qt::KeyboardModifiers Shift) {
+        cxTextEdit7KeyDown(Key, Shift);
+    });
+}
+
+void TForm1::Button3Click() {
+    platform::Query* query = DM->FDQuery1;
+
+    if (editMode() != kEdit) {
+        if (common::trimControls(cxRichEdit2->plainText()).isEmpty() ||
+            common::trimControls(cxTextEdit2->text()).isEmpty() ||
+            common::trimControls(cxTextEdit3->text()).isEmpty() ||
+            common::trimControls(GroupCombo->currentText()).isEmpty()) {
+            platform::showMessage(QStringLiteral(
+                "Batch Summary, Batch Title and Batch Searching Tags and Category must be "
+                "entered!"));
+            return;
+        }
+        // Search marks are display only; they never reach the database.
+        RemoveYellowRichEdit(cxRichEdit2);
+        fillSummaryStream(cxRichEdit2->saveRtf());
+
+        // Values are stored as typed: the check above trims, the record does not.
+        query->setSQL(QString::fromLatin1(kInsert));
+        query->ParamByName(QStringLiteral("grupa")).setAsString(GroupCombo->currentText());
+        query->ParamByName(QStringLiteral("title")).setAsString(cxTextEdit2->text());
+        query->ParamByName(QStringLiteral("keys")).setAsString(cxTextEdit3->text());
+        query->ParamByName(QStringLiteral("datum")).setAsDate(QDate::currentDate());
+        query->ParamByName(QStringLiteral("allkeys")).loadFromStream(*SummaryStream);
+        query->ExecSQL();
+
+        query->setSQL(QString::fromLatin1(kNewId));
+        query->Open();
+        const qint64 newId = query->FieldByName(QStringLiteral("NewID")).asLargeInt();
+        query->Close();
+
+        query->setSQL(QString::fromLatin1(sql::ListingAfterInsert));
+        query->Open();
+        query->Locate(QStringLiteral("ID"), newId);
+
+        emptySummaryStream();
+        cxRichEdit2->clearAll();
+        // A group typed for the first time is listed from now on.
+        PopuniGroupCombo(GroupCombo);
+        ClearCreateInputs();
+        cxTextEdit1->setFocus();
+        StatusBar1->setPanelText(2, kBrowse);
+        showStoredRecord();
+        return;
+    }
+
+    // Update of the record being edited. The search card, where another record could be
+    // chosen, cannot be reached while editing, so the current record is the edited one.
+    RemoveYellowRichEdit(cxRichEdit2);
+    fillSummaryStream(cxRichEdit2->saveRtf());
+    std::exception_ptr failure;
+    try {
+        RecordID = currentId(query);
+        query->setSQL(QString::fromLatin1(kUpdate));
+        query->ParamByName(QStringLiteral("RecID")).setAsInteger(RecordID);
+        query->ParamByName(QStringLiteral("grupa")).setAsString(GroupCombo->currentText());
+        query->ParamByName(QStringLiteral("titl")).setAsString(cxTextEdit2->text());
+        query->ParamByName(QStringLiteral("kies")).setAsString(cxTextEdit3->text());
+        query->ParamByName(QStringLiteral("allkies")).loadFromStream(*SummaryStream);
+        query->ExecSQL();
+        query->setSQL(QString::fromLatin1(sql::ListingDesign));
+        query->Open();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The edit ends either way; the group list is not refilled by an update.
+    ClearCreateInputs();
+    cxRichEdit2->clearAll();
+    Button3->setText(kAddCaption);
+    if (query->Active())
+        query->Locate(QStringLiteral("ID"), RecordID);
+    StatusBar1->setPanelText(2, kBrowse);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    GroupCombo->setCurrentIndex(-1);
+    GroupCombo->clearEditText();
+    emptySummaryStream();
+    StatusBar1->setPanelText(2, kBrowse);
+    showStoredRecord();
+}
+
+// The stored record is the current row of the search card; the focus follows it there.
+void TForm1::showStoredRecord() {
+    CardPanel1->setActiveCard(SearchCard);
+    cxGrid1->setFocus();
+}
+
+void TForm1::CancelBtnClick() {
+    if (Button3->text() == kUpdateCaption) {
+        Button3->setText(kAddCaption);
+        StatusBar1->setPanelText(2, kBrowse);
+    }
+    cxRichEdit2->clearAll();
+    ClearCreateInputs();
+    cxTextEdit1->setFocus();
+}
+
+void TForm1::EditRecordClick() {
+    platform::Query* query = DM->FDQuery1;
+    // The menu item is disabled on an empty result; without a record there is nothing to
+    // take into the create card.
+    if (!query->Active() || query->IsEmpty() || query->RecNo() < 0)
+        return;
+    StatusBar1->setPanelText(2, kEdit);
+    // The viewer's marks must not be carried into the summary.
+    if (YellowActive)
+        RemoveYellowHighlights();
+    cxRichEdit2->loadRtf(cxDBRichEdit1->saveRtf());
+    cxTextEdit2->setText(cxDBLabel1->text());
+    cxTextEdit3->setText(cxDBLabel2->text());
+    GroupCombo->setEditText(query->FieldByName(QStringLiteral("Group")).asString());
+    Button3->setText(kUpdateCaption);
+    CardPanel1->setActiveCard(CreateCard);
+}
+
+void TForm1::DeleteRecordClick() {
+    if (!platform::askYesNo(QStringLiteral("Selected record will be permanently removed from "
+                                           "database!\rDo you wish to continue?"),
+                            platform::BoxKind::Warning))
+        return;
+    platform::Query* query = DM->FDQuery1;
+    query->DisableControls();
+    Finally resume([query] { query->EnableControls(); });
+
+    RecordID = currentId(query);
+    query->Close();
+    query->setSQL(QString::fromLatin1(kDelete));
+    query->ParamByName(QStringLiteral("ID")).setAsInteger(RecordID);
+    query->ExecSQL();
+    query->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
+    query->Open();
+    // A group whose last record went stays listed until the next refill, unless nothing is
+    // left at all.
+    if (query->IsEmpty()) {
+        GroupCombo->setUpdatesEnabled(false);
+        Finally repaint([this] { GroupCombo->setUpdatesEnabled(true); });
+        PopuniGroupCombo(GroupCombo);
+    }
+}
+
+void TForm1::GridPopupPopup() {
+    platform::Query* query = DM->FDQuery1;
+    const bool hasRecords = query->Active() && !query->IsEmpty();
+    EditRecord->setEnabled(hasRecords);
+    ExportRecord->setEnabled(hasRecords);
+    DeleteRecord->setEnabled(hasRecords);
+}

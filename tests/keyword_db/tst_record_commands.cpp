@@ -1,0 +1,418 @@
+// Storing, editing, cancelling and deleting batches, and the grid's popup.
+#include "RecordDriver.h"
+#include "RichTextProbe.h"
+
+#include "platform/CardPanel.h"
+#include "platform/DBGrid.h"
+#include "platform/Memo.h"
+#include "platform/RichEdit.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextDocument>
+
+using driver::column;
+using driver::panel;
+using platform::BoxKind;
+
+namespace {
+const QString kRefused = QStringLiteral(
+    "Batch Summary, Batch Title and Batch Searching Tags and Category must be entered!");
+const QString kDeleteQuestion = QStringLiteral(
+    "Selected record will be permanently removed from database!\rDo you wish to continue?");
+
+const QByteArray kStored = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\b FERN\\b0\\par\\par "
+                           "A green fern\\par\\par fern, green\\par}";
+
+void compose(const QString& summary, const QString& title, const QString& tags,
+             const QString& group) {
+    Form1->CardPanel1->setActiveCard(Form1->CreateCard);
+    Form1->cxRichEdit2->clearAll();
+    if (!summary.isEmpty())
+        Form1->cxRichEdit2->appendLine(summary);
+    Form1->cxTextEdit2->setText(title);
+    Form1->cxTextEdit3->setText(tags);
+    Form1->GroupCombo->setEditText(group);
+}
+
+// The image's own boxes, which a store or Cancel empties along with the batch.
+void fillImageBoxes() {
+    Form1->cxTextEdit1->setText(QStringLiteral("image title"));
+    Form1->cxMemo1->setPlainText(QStringLiteral("image description"));
+    Form1->cxRichEdit1->setPlainText(QStringLiteral("one, two"));
+}
+
+bool createCardEmpty() {
+    return Form1->cxRichEdit2->plainText().isEmpty() && Form1->cxTextEdit1->text().isEmpty() &&
+           Form1->cxMemo1->toPlainText().isEmpty() && Form1->cxRichEdit1->plainText().isEmpty() &&
+           Form1->cxTextEdit2->text().isEmpty() && Form1->cxTextEdit3->text().isEmpty() &&
+           Form1->GroupCombo->currentText().isEmpty() && Form1->GroupCombo->currentIndex() == -1;
+}
+
+// The stored summary as the viewer would show it.
+platform::RichEdit* loaded(const QByteArray& rtf) {
+    auto* edit = new platform::RichEdit;
+    edit->loadRtf(rtf);
+    return edit;
+}
+
+void editRecord(int id) {
+    QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), id));
+    Form1->EditRecord->trigger();
+}
+
+// Opens the grid's popup menu as a right click would and reads which items are enabled.
+QList<bool> popupItemsEnabled() {
+    Form1->GridPopup->popup(Form1->cxGrid1->mapToGlobal(QPoint(10, 10)));
+    const QList<bool> enabled{Form1->EditRecord->isEnabled(), Form1->ExportRecord->isEnabled(),
+                              Form1->DeleteRecord->isEnabled()};
+    Form1->GridPopup->hide();
+    return enabled;
+}
+} // namespace
+
+class TestRecordCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void windowOpensComposing() {
+        ProgramFixture program;
+        driver::startWith(program, {});
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to database"));
+        QCOMPARE(Form1->CancelBtn->text(), QStringLiteral("Cancel"));
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+    }
+
+    void insertRefusedWithABlankField_data() {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("summary of blanks") << " \n\t "
+                                           << "Title"
+                                           << "tags"
+                                           << "Group";
+        QTest::newRow("no title") << "text"
+                                  << ""
+                                  << "tags"
+                                  << "Group";
+        QTest::newRow("blank tags") << "text"
+                                    << "Title"
+                                    << "   "
+                                    << "Group";
+        QTest::newRow("blank group") << "text"
+                                     << "Title"
+                                     << "tags"
+                                     << " \t";
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "";
+    }
+    void insertRefusedWithABlankField() {
+        QFETCH(QString, summary);
+        QFETCH(QString, title);
+        QFETCH(QString, tags);
+        QFETCH(QString, group);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("A", "one", "x")});
+        compose(summary, title, tags, group);
+        Form1->Button3->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kRefused});
+        QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Plain);
+        QCOMPARE(column(program, "Title"), QStringList{"one"});
+        QCOMPARE(Form1->cxTextEdit2->text(), title);
+        QCOMPARE(Form1->GroupCombo->currentText(), group);
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
+    }
+
+    // A new group typed with a leading blank: stored as typed, listed, current on the search
+    // card; the summary's search marks stay out of the record.
+    void insertStoresTheBatchAsTyped() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Nature", "Fern", "fern")});
+        compose(QStringLiteral("SUNSET"), QStringLiteral("Evening batch "),
+                QStringLiteral(" sun, sea "), QStringLiteral(" Coast"));
+        Form1->cxRichEdit2->appendLine(QStringLiteral(""));
+        Form1->cxRichEdit2->appendLine(QStringLiteral("sun over the sea"));
+        fillImageBoxes();
+        Form1->SearchEdit2->setText(QStringLiteral("sun"));
+        QTest::keyClick(Form1->SearchEdit2, Qt::Key_Return);
+        QCOMPARE(probe::yellowRuns(*Form1->cxRichEdit2).size(), 2);
+
+        const QDate before = QDate::currentDate();
+        Form1->Button3->click();
+        const QDate after = QDate::currentDate();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+
+        QCOMPARE(column(program, "Group"), QStringList({"Nature", " Coast"}));
+        QCOMPARE(column(program, "Title"), QStringList({"Fern", "Evening batch "}));
+        QCOMPARE(column(program, "Keys"), QStringList({"fern", " sun, sea "}));
+        const QString datum = column(program, "Datum").value(1);
+        QVERIFY2(datum == before.toString(Qt::ISODate) || datum == after.toString(Qt::ISODate),
+                 qPrintable(datum));
+        const QByteArray summary = column(program, "AllKeys").value(1).toUtf8();
+        std::unique_ptr<platform::RichEdit> stored(loaded(summary));
+        QCOMPARE(stored->plainText(), QStringLiteral("SUNSET\n\nsun over the sea\n"));
+        QVERIFY(probe::yellowRuns(*stored).isEmpty());
+
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT ID, * FROM tblTags"));
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Evening batch "));
+        QCOMPARE(panel(6), QStringLiteral("2"));
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        QCOMPARE(driver::comboItems(), QStringList({" Coast", "Nature"}));
+        QVERIFY(createCardEmpty());
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to database"));
+        QCOMPARE(SummaryStream->size(), 0);
+
+        // Select All compares the statement's exact text, so the listing is opened again and
+        // the first row becomes current.
+        Form1->SelectAllBtn->click();
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
+        QCOMPARE(driver::currentId(), 1);
+    }
+
+    // A table without Datum (the restore's placeholder) refuses every insert: the batch stays
+    // in the create card for another try.
+    void failedInsertKeepsTheBatch() {
+        ProgramFixture program;
+        driver::startWith(program, {});
+        const QString placeholder = program.folder.file(QStringLiteral("DB/Reduced.db"));
+        {
+            platform::Connection other;
+            other.setDatabase(placeholder);
+            platform::Query create(&other);
+            create.setSQL(QString::fromLatin1(sql::PlaceholderTable));
+            create.ExecSQL();
+        }
+        program.dialogs.chooseNextFile(placeholder);
+        Form1->NewButtonClick();
+        program.dialogs.clear();
+
+        compose(QStringLiteral("summary"), QStringLiteral("Title"), QStringLiteral("tags"),
+                QStringLiteral("Group"));
+        Form1->Button3->click();
+        const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("Datum")), qPrintable(errors.first()));
+        QCOMPARE(Form1->cxRichEdit2->plainText(), QStringLiteral("summary\n"));
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Title"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("tags"));
+        QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Group"));
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QVERIFY(!DM->FDQuery1->Active());
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+    }
+
+    void editTakesTheRecordIntoTheCreateCard() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge, river"),
+                                    driver::record("Nature", "Fern", "fern, green", kStored)});
+        fillImageBoxes();
+        Form1->cxRichEdit2->appendLine(QStringLiteral("unsaved block"));
+        editRecord(2);
+        QCOMPARE(panel(2), QStringLiteral("EDIT"));
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(probe::lines(*Form1->cxRichEdit2),
+                 QStringList({"FERN", "", "A green fern", "", "fern, green"}));
+        QVERIFY(probe::isBold(*probe::formatAt(*Form1->cxRichEdit2, 0)));
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Fern"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("fern, green"));
+        QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Nature"));
+        // The image's boxes keep what they held.
+        QCOMPARE(Form1->cxTextEdit1->text(), QStringLiteral("image title"));
+        QVERIFY(program.dialogs.boxes.isEmpty());
+    }
+
+    void editLeavesTheViewersMarksBehind() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Nature", "Fern", "fern", kStored)});
+        driver::enterIn(Form1->SearchEdit1, QStringLiteral("fern"));
+        QCOMPARE(probe::yellowRuns(*Form1->cxDBRichEdit1).size(), 3);
+        QVERIFY(YellowActive);
+        editRecord(1);
+        QVERIFY(!YellowActive);
+        QVERIFY(probe::yellowRuns(*Form1->cxDBRichEdit1).isEmpty());
+        QVERIFY(probe::yellowRuns(*Form1->cxRichEdit2).isEmpty());
+        QCOMPARE(probe::lines(*Form1->cxRichEdit2).first(), QStringLiteral("FERN"));
+    }
+
+    // An update writes the record, reopens the listing on it and leaves the group list alone.
+    void updateWritesTheEditedRecord() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern", kStored),
+                                    driver::record("City", "Tower", "tower")});
+        editRecord(2);
+        Form1->cxTextEdit2->setText(QStringLiteral("Fern renamed"));
+        Form1->cxTextEdit3->clear();
+        Form1->GroupCombo->setEditText(QStringLiteral("Brand new"));
+        Form1->cxRichEdit2->appendLine(QStringLiteral("added line"));
+        Form1->Button3->click();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern renamed", "Tower"}));
+        QCOMPARE(column(program, "Keys"), QStringList({"bridge", "", "tower"}));
+        QCOMPARE(column(program, "Group"), QStringList({"City", "Brand new", "City"}));
+        std::unique_ptr<platform::RichEdit> stored(
+            loaded(column(program, "AllKeys").value(1).toUtf8()));
+        QCOMPARE(probe::lines(*stored).last(), QStringLiteral("added line"));
+        QCOMPARE(column(program, "Datum").value(1), QStringLiteral("2026-01-02"));
+
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(Form1->RecordID, 2);
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        QVERIFY(createCardEmpty());
+        QCOMPARE(driver::comboItems(), QStringList({"City", "Nature"}));
+
+        // The statement in force is Select All's own: nothing runs and the record stays.
+        QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
+        Form1->SelectAllBtn->click();
+        driver::enterIn(Form1->cxTextEdit4, QString());
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(driver::currentId(), 2);
+    }
+
+    // A refused update still ends the edit; the file keeps the record as it was.
+    void failedUpdateEndsTheEdit() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Nature", "Fern", "fern", kStored)});
+        {
+            platform::Connection other;
+            other.setDatabase(driver::databasePath(program));
+            platform::Query trigger(&other);
+            trigger.setSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblTags BEGIN "
+                                          "SELECT RAISE(ABORT, 'update refused'); END"));
+            trigger.ExecSQL();
+        }
+        editRecord(1);
+        Form1->cxTextEdit2->setText(QStringLiteral("Changed"));
+        Form1->Button3->click();
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"update refused"});
+        QCOMPARE(column(program, "Title"), QStringList{"Fern"});
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QVERIFY(createCardEmpty());
+        QVERIFY(!DM->FDQuery1->Active());
+        // Select All brings the listing back.
+        Form1->SelectAllBtn->click();
+        QCOMPARE(driver::resultColumn("Title"), QStringList{"Fern"});
+    }
+
+    void cancel_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("captionAfter");
+        QTest::newRow("composing") << false << "Add to database";
+        QTest::newRow("editing") << true << "Add to Database";
+    }
+    void cancel() {
+        QFETCH(bool, editing);
+        QFETCH(QString, captionAfter);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Nature", "Fern", "fern", kStored)});
+        if (editing)
+            editRecord(1);
+        else
+            compose(QStringLiteral("block"), QStringLiteral("T"), QStringLiteral("t"),
+                    QStringLiteral("G"));
+        fillImageBoxes();
+        Form1->CancelBtn->click();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QVERIFY(createCardEmpty());
+        QCOMPARE(Form1->Button3->text(), captionAfter);
+        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(column(program, "Title"), QStringList{"Fern"});
+        // Composing again afterwards inserts a new record.
+        compose(QStringLiteral("block"), QStringLiteral("New"), QStringLiteral("n"),
+                QStringLiteral("G"));
+        Form1->Button3->click();
+        QCOMPARE(column(program, "Title"), QStringList({"Fern", "New"}));
+    }
+
+    void deleteAsksFirst() {
+        ProgramFixture program;
+        driver::startWith(program,
+                          {driver::record("A", "one", "x"), driver::record("B", "two", "y"),
+                           driver::record("B", "three", "z")});
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
+        program.dialogs.answerNext(platform::BoxResult::No);
+        Form1->DeleteRecord->trigger();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kDeleteQuestion});
+        QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Warning);
+        QCOMPARE(program.dialogs.boxes.first().buttons, platform::BoxButtons::YesNo);
+        QCOMPARE(column(program, "Title"), QStringList({"one", "two", "three"}));
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
+    }
+
+    // The group list is refilled only when the table became empty.
+    void deleteRefillsTheGroupsOnlyWhenNothingIsLeft() {
+        ProgramFixture program;
+        driver::startWith(program,
+                          {driver::record("A", "one", "x"), driver::record("B", "two", "y")});
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
+        QSignalSpy resets(DM->FDQuery1, &platform::Query::dataReset);
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        Form1->DeleteRecord->trigger();
+        QCOMPARE(column(program, "Title"), QStringList{"one"});
+        QCOMPARE(Form1->RecordID, 2);
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * From tblTags"));
+        QCOMPARE(driver::currentId(), 1);
+        QCOMPARE(panel(6), QStringLiteral("1"));
+        // The grid heard of the change once, when it was resumed.
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(driver::comboItems(), QStringList({"A", "B"}));
+
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        Form1->DeleteRecord->trigger();
+        QVERIFY(column(program, "Title").isEmpty());
+        QCOMPARE(panel(6), QStringLiteral("0"));
+        QVERIFY(driver::comboItems().isEmpty());
+        QVERIFY(Form1->cxDBLabel1->text().isEmpty());
+    }
+
+    void failedDeleteResumesTheGrid() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("A", "one", "x")});
+        {
+            platform::Connection other;
+            other.setDatabase(driver::databasePath(program));
+            platform::Query trigger(&other);
+            trigger.setSQL(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tblTags BEGIN "
+                                          "SELECT RAISE(ABORT, 'delete refused'); END"));
+            trigger.ExecSQL();
+        }
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        Form1->DeleteRecord->trigger();
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"delete refused"});
+        QCOMPARE(column(program, "Title"), QStringList{"one"});
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(!DM->FDQuery1->Active());
+    }
+
+    void popupFollowsTheResult() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("A", "one", "x")});
+        QCOMPARE(popupItemsEnabled(), QList<bool>({true, true, true}));
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("no such title"));
+        QCOMPARE(popupItemsEnabled(), QList<bool>({false, false, false}));
+        Form1->SelectAllBtn->click();
+        QCOMPARE(popupItemsEnabled(), QList<bool>({true, true, true}));
+    }
+};
+
+QTEST_MAIN(TestRecordCommands)
+#include "tst_record_commands.moc"
