@@ -421,6 +421,33 @@ private slots:
         QVERIFY(formatAt(edit, 0).fontItalic());
     }
 
+    // Pasted HTML passes through our RTF; a no-break space after formatting once came in
+    // with a blank added, and every store added another.
+    void pastedHtmlKeepsItsBlanks_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no-break space after bold")
+            << "<b>Note:</b>&nbsp;text" << QString::fromUtf8("Note:\u00a0text");
+        QTest::newRow("starts with a no-break space")
+            << "&nbsp;&nbsp;lead" << QString::fromUtf8("\u00a0\u00a0lead");
+        QTest::newRow("soft hyphen after italic")
+            << "<i>co</i>&shy;op" << QString::fromUtf8("co\u00adop");
+    }
+    void pastedHtmlKeepsItsBlanks() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        ClipboardEdit edit;
+        QMimeData data;
+        data.setHtml(html);
+        edit.insertFromMimeData(&data);
+        QCOMPARE(edit.plainText(), expected);
+        const QByteArray saved = edit.saveRtf();
+        RichEdit reloaded;
+        reloaded.loadRtf(saved);
+        QCOMPARE(reloaded.plainText(), expected);
+        QCOMPARE(reloaded.saveRtf(), saved);
+    }
+
     void copyCarriesRtf() {
         ClipboardEdit edit;
         loadSample(edit);
