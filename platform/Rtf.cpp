@@ -54,6 +54,32 @@ int hexValue(char c) {
 // (see Reader::buildFormat), and it keeps the name of a font that is not shown as such.
 constexpr int kFamilyKeyProperty = QTextFormat::UserProperty + 0x52F1;
 
+// Characters that are not text of a summary: controls other than the tab, and U+FFFC, which
+// holds an embedded object's place (objects are not kept). Neither the writer nor the reader
+// keeps them, so that what is read is what the next save writes.
+bool isTextChar(char16_t c) {
+    return c == u'\t' || (c >= 0x20 && c != 0x7F && c != QChar::ObjectReplacementCharacter);
+}
+
+// The characters of `text` that the writer puts out: text characters, and surrogates only in
+// pairs (the reader drops a lone half). Paragraph separators are the paragraphs themselves.
+bool isWritten(QStringView text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    return isTextChar(c) && c != QChar::ParagraphSeparator;
+}
+
+bool writesAnything(QStringView text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        if (isWritten(text, i))
+            return true;
+    }
+    return false;
+}
+
 // Unpaired surrogates come only from damaged \u sequences; they would upset the text layout and
 // stand for nothing readable, so they go.
 void dropLoneSurrogates(QString& s) {
@@ -110,10 +136,17 @@ public:
     QByteArray run() {
         // First pass: the tables hold only what the text uses.
         for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
-            if (b.begin().atEnd())
+            const QString text = b.text();
+            bool written = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const qsizetype from = it.fragment().position() - b.position();
+                if (writesAnything(text, from, from + it.fragment().length())) {
+                    propsOf(it.fragment());
+                    written = true;
+                }
+            }
+            if (!written)
                 propsOf(b.charFormat());
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                propsOf(it.fragment());
         }
 
         m_out.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 512);
@@ -134,14 +167,25 @@ public:
         m_cur = OutProps{};
         m_cur.halfPoints = m_defaultHalfPoints;
 
+        // Runs that write no character write no formatting either: a reader would not see
+        // it, and the next save would leave it out. A paragraph with no text written carries
+        // its own format, as an empty one does.
         for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
-            if (b.begin().atEnd())
-                switchTo(propsOf(b.charFormat()));
+            // A surrogate pair may be split over two runs, so runs are read in their block.
+            const QString text = b.text();
+            bool written = false;
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment f = it.fragment();
+                const qsizetype from = f.position() - b.position();
+                const qsizetype to = from + f.length();
+                if (!writesAnything(text, from, to))
+                    continue;
                 switchTo(propsOf(f));
-                appendText(f.text());
+                appendText(text, from, to);
+                written = true;
             }
+            if (!written)
+                switchTo(propsOf(b.charFormat()));
             // Every paragraph, the last included, is closed as the Windows controls do.
             m_out += "\\par\r\n";
             m_needDelim = false;
@@ -227,17 +271,13 @@ private:
         m_cur = p;
     }
 
-    void appendText(const QString& text) {
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
+    void appendText(const QString& text, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (!isWritten(text, i))
+                continue;
             const char16_t c = text.at(i).unicode();
             if (QChar::isSurrogate(c)) {
-                // A pair goes out as two \u; a lone half stands for nothing and the reader
-                // would drop it, so it is not written.
-                if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-                    unicodeEscape(c);
-                    unicodeEscape(text.at(++i).unicode());
-                }
+                unicodeEscape(c);
                 continue;
             }
             if (c >= 0x20 && c < 0x7F) {
@@ -274,9 +314,6 @@ private:
             default:
                 break;
             }
-            if (c < 0x20 || c == 0x7F || c == QChar::ObjectReplacementCharacter ||
-                c == QChar::ParagraphSeparator)
-                continue;
             const int b = toCp1252(c);
             if (b >= 0)
                 hexEscape(b);
@@ -910,7 +947,6 @@ private:
                 dec->resetState();
         }
         m_bytes.clear();
-        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t'); });
         if (m_st.dest == Dest::Text)
             appendText(text);
     }
@@ -939,21 +975,58 @@ private:
     }
 
     void appendText(QStringView s) {
+        QString kept;
+        if (!std::all_of(s.begin(), s.end(), [](QChar c) { return isTextChar(c.unicode()); })) {
+            kept = s.toString();
+            kept.removeIf([](QChar c) { return !isTextChar(c.unicode()); });
+            s = kept;
+            if (s.isEmpty())
+                return;
+        }
+        // The halves of a surrogate pair may come in two runs of their own: a high half waits
+        // for the next character; a half without its partner stands for nothing and goes.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (!c.isSurrogate())
+                continue;
+            emitText(s.sliced(start, i - start), m_st.chr);
+            start = i + 1;
+            if (c.isHighSurrogate()) {
+                m_highSurrogate = c;
+                m_highProps = m_st.chr;
+            } else if (!m_highSurrogate.isNull()) {
+                const QChar high = m_highSurrogate;
+                emitText(QStringView(&high, 1), m_highProps);
+                emitText(QStringView(&c, 1), m_st.chr);
+            }
+        }
+        emitText(s.sliced(start), m_st.chr);
+    }
+
+    void emitText(QStringView s, const CharProps& props) {
+        if (s.isEmpty())
+            return;
+        if (!s.at(0).isLowSurrogate())
+            m_highSurrogate = QChar();
         if (m_pendingPar) {
             flushRun();
-            m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
+            m_cursor.insertBlock(QTextBlockFormat(), formatFor(props));
             m_pendingPar = false;
         }
-        if (m_runProps != m_st.chr) {
+        if (m_runProps != props) {
             flushRun();
-            m_runProps = m_st.chr;
+            m_runProps = props;
         }
         m_run.append(s);
+        if (s.back().isLowSurrogate())
+            m_highSurrogate = QChar();
     }
 
     // A \par takes effect once something follows it, so that the closing \par that the Windows
     // controls write after the last paragraph does not become an empty line.
     void paragraph() {
+        m_highSurrogate = QChar();
         if (m_pendingPar) {
             flushRun();
             m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
@@ -964,7 +1037,6 @@ private:
     void flushRun() {
         if (m_run.isEmpty())
             return;
-        dropLoneSurrogates(m_run);
         m_cursor.insertText(m_run, formatFor(m_runProps));
         m_run.clear();
     }
@@ -1086,6 +1158,8 @@ private:
 
     QString m_run;
     CharProps m_runProps;
+    QChar m_highSurrogate; // null when no high half waits
+    CharProps m_highProps;
     QVector<std::pair<CharProps, QTextCharFormat>> m_formatCache;
     bool m_pendingPar = false;
 };
@@ -1100,8 +1174,7 @@ QString plainTextOf(const QByteArray& bytes) {
         text = decodeCp1252(view);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QChar('\r'), QChar('\n'));
-    text.removeIf(
-        [](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
+    text.removeIf([](QChar c) { return c != QChar('\n') && !isTextChar(c.unicode()); });
     dropLoneSurrogates(text);
     return text;
 }

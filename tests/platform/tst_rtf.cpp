@@ -173,6 +173,8 @@ private slots:
             << Pieces{{"a", fmt({family(" Lead\t")})}, {"b", fmt({family("Trail  ")})}};
         QTest::newRow("font name with RTF specials")
             << Pieces{{"a", fmt({family(QString::fromUtf8("\\par {x} caf\u00e9 \u20ac"))})}};
+        QTest::newRow("surrogate pair over two runs")
+            << Pieces{{QString(QChar(0xD83D)), fmt({bold})}, {QString(QChar(0xDE00)) + "x", plain}};
         QTest::newRow("mixed runs across paragraphs")
             << Pieces{{"BLUE SKY", fmt({bold, size(12), color(QColor(0, 0, 128))})},
                       {"\n\nA clear day\n\n", plain},
@@ -367,6 +369,8 @@ private slots:
             << QByteArray("{\\rtf1 {\\uc2\\u233 ab}\\u233 cd}") << "ééd";
         QTest::newRow("negative surrogate pair")
             << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
+        QTest::newRow("surrogate pair over two groups")
+            << QByteArray("{\\rtf1 {\\b \\u-10179?}\\u-8704?}") << QString::fromUtf8("😀");
         QTest::newRow("ansicpg 1253")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2}") << QString::fromUtf8("αβ");
         QTest::newRow("fcharset per font")
