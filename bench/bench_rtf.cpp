@@ -104,6 +104,27 @@ int main(int argc, char** argv) {
             d.setHtml(html);
         }));
 
+    {
+        RichEdit edit;
+        edit.resize(600, 400);
+        edit.show();
+        QTextEdit qtEdit;
+        qtEdit.resize(600, 400);
+        qtEdit.show();
+        row("200 KB summary: into a shown editor",
+            bestOf(3,
+                   [&] {
+                       edit.loadRtf(rtf);
+                       QCoreApplication::processEvents();
+                   }),
+            bestOf(3, [&] {
+                qtEdit.setHtml(html);
+                QCoreApplication::processEvents();
+            }));
+        row("200 KB summary: saved from the editor", bestOf(5, [&] { rtf = edit.saveRtf(); }),
+            bestOf(5, [&] { html = qtEdit.toHtml(); }));
+    }
+
     // Qt's HTML reader slows down with the square of the fonts (as our reader once did), so
     // it is timed only up to this many; past it the line shows our figure alone.
     const int otherLimit = 12000;

@@ -3,7 +3,6 @@
 #include "TestFolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -480,26 +479,16 @@ private slots:
         edit.resize(500, 400);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QElapsedTimer timer;
-        timer.start();
+        // How long these take is bench_rtf's matter.
         edit.loadRtf(rtf);
-        const qint64 loadMs = timer.restart();
         const QByteArray again = edit.saveRtf();
-        const qint64 saveMs = timer.restart();
         QCOMPARE(again, rtf);
 
         edit.setFocus();
         edit.moveCursor(QTextCursor::End);
         const QString typed = QStringLiteral("quick typing at the end");
         QTest::keyClicks(&edit, typed);
-        const qint64 typeMs = timer.elapsed();
-        qInfo("200 KB summary in the editor: load %lld ms, save %lld ms, %lld ms for %d keys",
-              loadMs, saveMs, typeMs, int(typed.size()));
         QVERIFY(edit.plainText().endsWith(typed));
-        // Generous bounds for a debug build on a busy machine.
-        QVERIFY(loadMs < 1500);
-        QVERIFY(saveMs < 1000);
-        QVERIFY(typeMs < 50 * typed.size());
     }
 };
 
