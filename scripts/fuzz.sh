@@ -66,8 +66,12 @@ for target in "${targets[@]}"; do
         >"build-fuzz/$target.log" 2>&1
     rc=$?
     set -e
-    grep -E "^(Done|INFO: fuzzed|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|.*check failed)" \
+    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|.*check failed)" \
         "build-fuzz/$target.log" || true
+    # With several jobs the last progress line holds the total of executions.
+    if [ "$jobs" -gt 1 ]; then
+        grep -E "^#[0-9]+:" "build-fuzz/$target.log" | tail -1 || true
+    fi
     if [ $rc -ne 0 ]; then
         echo "!! $target failed; see build-fuzz/$target.log and $artifacts"
         status=1
