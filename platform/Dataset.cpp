@@ -151,6 +151,72 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& raw) {
     }
 }
 
+// How long a statement waits for a database that another process has locked before it fails
+// with the engine's "database is locked": long enough to ride out another program's short
+// write, short enough that the window does not seem to hang.
+constexpr int kLockWaitMs = 2000;
+
+// Settings every connection gets before anything reads the file. Users open database files
+// they received from elsewhere, so the file's schema is not trusted to run functions or
+// virtual tables with side effects, and no statement may alter the schema's storage directly
+// (defensive mode); the program needs neither.
+void hardenConnection(sqlite3* db) {
+    sqlite3_busy_timeout(db, kLockWaitMs);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// A change of one record that must touch exactly one row: everything it does is undone unless
+// it is committed. A savepoint works inside a transaction as well as on its own.
+class RecordChange {
+public:
+    explicit RecordChange(sqlite3* db) : m_db(db) {
+        if (sqlite3_exec(m_db, "SAVEPOINT quillmark_record", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        m_open = true;
+    }
+    RecordChange(const RecordChange&) = delete;
+    RecordChange& operator=(const RecordChange&) = delete;
+    ~RecordChange() { rollback(); }
+
+    void commit() {
+        if (sqlite3_exec(m_db, "RELEASE quillmark_record", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+            rollback();
+            throw Error(text);
+        }
+        m_open = false;
+    }
+
+    // Undoes the change. The engine may have rolled back the whole transaction already (after
+    // some I/O errors), in which case there is nothing left to undo.
+    void rollback() {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (sqlite3_get_autocommit(m_db))
+            return;
+        sqlite3_exec(m_db, "ROLLBACK TO quillmark_record", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE quillmark_record", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open = false;
+};
+
+// Why a change of one record was refused when it touched another number of rows.
+QString notExactlyOneRow(qint64 rows, const QString& id, const QString& table, bool deleting) {
+    if (rows == 0)
+        return QStringLiteral("The record with ID %1 was not found in %2; nothing was %3.")
+            .arg(id, table, deleting ? QStringLiteral("deleted") : QStringLiteral("changed"));
+    return QStringLiteral("%1 records in %2 have the ID %3; none was %4.")
+        .arg(rows)
+        .arg(table, id, deleting ? QStringLiteral("deleted") : QStringLiteral("changed"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -221,7 +287,7 @@ void Connection::Open() {
         sqlite3_close_v2(db);
         throw Error(text);
     }
-    sqlite3_busy_timeout(db, 10000);
+    hardenConnection(db);
     sqllike::registerLike(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
@@ -847,50 +913,13 @@ void Query::Post() {
     requireActive();
     if (m_state != State::Edit)
         return;
-
-    QStringList columns;
-    QList<QVariant> values;
-    for (int c = 0; c < m_columnCount; ++c) {
-        if (!m_editChanged[static_cast<size_t>(c)] ||
-            columns.contains(m_columnNames.at(c), Qt::CaseInsensitive))
-            continue;
-        columns.append(m_columnNames.at(c));
-        values.append(m_editBuffer[static_cast<size_t>(c)]);
-    }
-
-    if (!columns.isEmpty()) {
-        const QString table = tableNameOf(m_sql);
-        if (table.isEmpty())
-            throw Error(QStringLiteral("Cannot tell which table the record belongs to"));
-        const int idCol = idColumn();
-        if (idCol < 0)
-            throw Error(QStringLiteral("The record has no ID field to write it back by"));
-        QStringList sets;
-        for (const QString& col : columns)
-            sets.append(quoteIdentifier(col) + QStringLiteral(" = ?"));
-        const QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table) +
-                            QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" WHERE \"ID\" = ?");
-
-        if (!m_connection || !m_connection->Connected())
-            throw Error(QStringLiteral("The connection is closed"));
-        sqlite3* db = m_connection->handle();
-        Statement stmt;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), stmt.out(),
-                               nullptr) != SQLITE_OK)
-            raiseEngineError(db, QStringLiteral("Cannot prepare the update"));
-        int index = 1;
-        for (const QVariant& v : values)
-            if (bindValue(stmt.get(), index++, v) != SQLITE_OK)
-                raiseEngineError(db, QStringLiteral("Cannot bind a value"));
-        if (bindValue(stmt.get(), index, value(m_current, idCol)) != SQLITE_OK)
-            raiseEngineError(db, QStringLiteral("Cannot bind a value"));
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-            raiseEngineError(db, QStringLiteral("Cannot write the record"));
-        if (sqlite3_changes(db) != 1)
-            throw Error(QStringLiteral("The record with ID %1 was not found in %2")
-                            .arg(value(m_current, idCol).toString(), table));
+    try {
+        writeEditedRecord();
+    } catch (...) {
+        // Nothing reached the file, so the row shown keeps what the file holds; the edit is
+        // given up rather than left to be posted again by the next move.
+        Cancel();
+        throw;
     }
 
     std::copy(m_editBuffer.begin(), m_editBuffer.end(),
@@ -902,30 +931,42 @@ void Query::Post() {
     emit AfterPost(this);
 }
 
+void Query::writeEditedRecord() {
+    QStringList columns;
+    QList<QVariant> values;
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (!m_editChanged[static_cast<size_t>(c)] ||
+            columns.contains(m_columnNames.at(c), Qt::CaseInsensitive))
+            continue;
+        columns.append(m_columnNames.at(c));
+        values.append(m_editBuffer[static_cast<size_t>(c)]);
+    }
+    if (columns.isEmpty())
+        return;
+    const QString table = tableNameOf(m_sql);
+    if (table.isEmpty())
+        throw Error(QStringLiteral("Cannot tell which table the record belongs to"));
+    if (idColumn() < 0)
+        throw Error(QStringLiteral("The record has no ID field to write it back by"));
+    QStringList sets;
+    for (const QString& col : columns)
+        sets.append(quoteIdentifier(col) + QStringLiteral(" = ?"));
+    changeCurrentRow(QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ") +
+                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"ID\" = ?"),
+                     values, table, false);
+}
+
 void Query::Delete() {
     requireRecord();
     Cancel();
     const QString table = tableNameOf(m_sql);
     if (table.isEmpty())
         throw Error(QStringLiteral("Cannot tell which table the record belongs to"));
-    const int idCol = idColumn();
-    if (idCol < 0)
+    if (idColumn() < 0)
         throw Error(QStringLiteral("The record has no ID field to delete it by"));
-    if (!m_connection || !m_connection->Connected())
-        throw Error(QStringLiteral("The connection is closed"));
-
-    sqlite3* db = m_connection->handle();
-    const QByteArray sql = (QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
-                            QStringLiteral(" WHERE \"ID\" = ?"))
-                               .toUtf8();
-    Statement stmt;
-    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), stmt.out(),
-                           nullptr) != SQLITE_OK)
-        raiseEngineError(db, QStringLiteral("Cannot prepare the delete"));
-    if (bindValue(stmt.get(), 1, value(m_current, idCol)) != SQLITE_OK)
-        raiseEngineError(db, QStringLiteral("Cannot bind a value"));
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-        raiseEngineError(db, QStringLiteral("Cannot delete the record"));
+    changeCurrentRow(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+                         QStringLiteral(" WHERE \"ID\" = ?"),
+                     {}, table, true);
 
     const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
@@ -938,6 +979,39 @@ void Query::Delete() {
     notifyReset();
     notifyCurrent();
     emit AfterDelete(this);
+}
+
+// A table without a key of its own (an older or hand-made file) may hold several rows with one
+// ID, or none any more: the change is kept only when it touched exactly the current record's
+// row, so that the file and the rows shown never part.
+void Query::changeCurrentRow(const QString& sql, const QList<QVariant>& values,
+                             const QString& table, bool deleting) {
+    if (!m_connection || !m_connection->Connected())
+        throw Error(QStringLiteral("The connection is closed"));
+    sqlite3* db = m_connection->handle();
+    const QVariant id = value(m_current, idColumn());
+    RecordChange change(db);
+    {
+        Statement stmt;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), stmt.out(),
+                               nullptr) != SQLITE_OK)
+            raiseEngineError(db, deleting ? QStringLiteral("Cannot prepare the delete")
+                                          : QStringLiteral("Cannot prepare the update"));
+        int index = 1;
+        for (const QVariant& v : values)
+            if (bindValue(stmt.get(), index++, v) != SQLITE_OK)
+                raiseEngineError(db, QStringLiteral("Cannot bind a value"));
+        if (bindValue(stmt.get(), index, id) != SQLITE_OK)
+            raiseEngineError(db, QStringLiteral("Cannot bind a value"));
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+            raiseEngineError(db, deleting ? QStringLiteral("Cannot delete the record")
+                                          : QStringLiteral("Cannot write the record"));
+    }
+    const int rows = sqlite3_changes(db);
+    if (rows != 1)
+        throw Error(notExactlyOneRow(rows, id.toString(), table, deleting));
+    change.commit();
 }
 
 // ---------------------------------------------------------------------------------------

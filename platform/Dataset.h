@@ -188,13 +188,17 @@ public:
     // The current record's value, with the pending change while in edit state.
     QVariant currentValue(int column) const;
 
-    // Change the current record and write it back as one UPDATE of the row with its ID.
+    // Change the current record and write it back as one UPDATE of the row with its ID, in a
+    // transaction that must change exactly that row. A Post that fails, or would change any
+    // other number of rows, leaves the file as it was, gives the edit up and raises the reason.
     void Edit();
     void setFieldValue(const QString& name, const QVariant& value);
     void setFieldValue(int column, const QVariant& value);
     void Post();
     void Cancel();
-    // Deletes the current record's row (by its ID) and drops it from the result.
+    // Deletes the current record's row (by its ID) and drops it from the result; in a
+    // transaction that must delete exactly that row, or nothing is deleted and the reason is
+    // raised.
     void Delete();
 
     // Nested: bound controls hear nothing until the last EnableControls, then one reset.
@@ -230,6 +234,9 @@ private:
     void requireActive() const;
     void requireRecord() const;
     int idColumn() const;
+    void writeEditedRecord();
+    void changeCurrentRow(const QString& sql, const QList<QVariant>& values, const QString& table,
+                          bool deleting);
     void moveTo(int row);
     void notifyReset();
     void notifyCurrent();

@@ -1,10 +1,12 @@
 #include "platform/IniFile.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <limits>
 
 namespace platform {
@@ -60,21 +62,42 @@ bool isValidUtf8(const char* data, qsizetype size) {
     return true;
 }
 
+// Only the file's first bytes can be a byte-order mark; anywhere else U+FEFF is part of a name
+// or value and is kept.
 QString decode(const QByteArray& bytes, bool utf8) {
-    return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    if (!utf8)
+        return cp1252::decode(bytes.constData(), bytes.size());
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
-// A line that was Latin-1 stays Latin-1 while the value fits; anything else is UTF-8, which the
-// reader recognises line by line.
-QByteArray encode(const QString& text, bool utf8) {
-    if (!utf8) {
-        bool fits = true;
-        for (const QChar ch : text)
-            fits = fits && ch.unicode() <= 0xFF;
-        if (fits)
-            return text.toLatin1();
+// The bytes of a line whose value is replaced. A line keeps the encoding it was read in, so
+// the rest of it reads as before: UTF-8 stays UTF-8; a Windows-1252 line takes the value in
+// Windows-1252. Only when that cannot be (the code page lacks a character, or the bytes would
+// then pass for UTF-8 and read differently) does the whole line go over to UTF-8, which reads
+// back as the same text.
+QByteArray replacedLine(const QByteArray& head, const QString& value, const QByteArray& tail,
+                        bool utf8) {
+    if (utf8)
+        return head + value.toUtf8() + tail;
+    QByteArray bytes = head;
+    bool fits = true;
+    for (const QChar ch : value) {
+        const int b = cp1252::toByte(ch.unicode());
+        if (b < 0) {
+            fits = false;
+            break;
+        }
+        bytes += char(b);
     }
-    return text.toUtf8();
+    bytes += tail;
+    bool ascii = true;
+    for (const char c : std::as_const(bytes))
+        ascii = ascii && uchar(c) < 0x80;
+    if (fits && (ascii || !isValidUtf8(bytes.constData(), bytes.size())))
+        return bytes;
+    return decode(head, false).toUtf8() + value.toUtf8() + decode(tail, false).toUtf8();
 }
 
 QString nameId(const QString& name) {
@@ -148,7 +171,6 @@ IniFile::Content IniFile::parse(const QByteArray& bytes) {
     const qsizetype firstBreak = bytes.indexOf('\n', pos);
     if (firstBreak >= 0 && !(firstBreak > pos && bytes.at(firstBreak - 1) == '\r'))
         content.eol = QByteArrayLiteral("\n");
-    const bool allUtf8 = isValidUtf8(bytes.constData() + pos, bytes.size() - pos);
 
     QString current; // id of the section the lines belong to
     bool inSection = false;
@@ -166,7 +188,7 @@ IniFile::Content IniFile::parse(const QByteArray& bytes) {
             line.eol = bytes.mid(textEnd, lineBreak + 1 - textEnd);
             pos = lineBreak + 1;
         }
-        line.utf8 = allUtf8 || isValidUtf8(line.text.constData(), line.text.size());
+        line.utf8 = isValidUtf8(line.text.constData(), line.text.size());
         const int index = int(content.lines.size());
         content.lines.push_back(line);
 
@@ -276,8 +298,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         const auto k = s->keys.constFind(nameId(key));
         if (k != s->keys.constEnd()) {
             Line& line = lines[k->line];
-            line.text = line.text.left(k->valueBegin) + encode(text, line.utf8) +
-                        line.text.mid(k->valueEnd);
+            line.text = replacedLine(line.text.left(k->valueBegin), text,
+                                     line.text.mid(k->valueEnd), line.utf8);
         } else {
             const int after = s->lastKey >= 0 ? s->lastKey : s->header;
             if (lines[after].eol.isEmpty())

@@ -16,9 +16,16 @@ namespace platform {
 // one counts. Lines that are neither a "[section]" header nor a "name=value" line are kept as
 // they are and otherwise ignored.
 //
+// Each line is read as UTF-8 when its bytes are valid UTF-8 and as Windows-1252 otherwise, so
+// older files written on Windows read right beside lines in UTF-8. A byte-order mark counts
+// only at the very start of the file; U+FEFF anywhere else belongs to its name or value.
+//
 // Every write goes to disk at once and changes the bytes of one key only; everything else in
-// the file, line endings and unreadable bytes included, stays as it was. A refused write raises
-// platform::Error "Unable to write to <path>" and leaves the file untouched.
+// the file, line endings and unreadable bytes included, stays as it was. The written line keeps
+// its encoding while that can carry the value and still reads as the same encoding; otherwise
+// the whole line goes over to UTF-8, so that every key of the file reads as before. New lines
+// are UTF-8. A refused write raises platform::Error "Unable to write to <path>" and leaves the
+// file untouched.
 class IniFile {
 public:
     explicit IniFile(const QString& path);

@@ -1,7 +1,10 @@
 #include "platform/Rtf.h"
 
+#include "platform/Cp1252.h"
+
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,37 +19,18 @@ namespace platform::rtf {
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five holes map to the C1 controls,
-// as Windows itself decodes them.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QChar fromCp1252(uchar b) {
-    return QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    return cp1252::toChar(b);
 }
 
 // The Windows-1252 byte for a character, or -1. C1 controls go out as \u so that no reader
 // takes them for the printable characters of the code page.
 int toCp1252(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    if (c < 0x100)
-        return -1;
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
+    return c >= 0x80 && c < 0xA0 ? -1 : cp1252::toByte(c);
 }
 
 QString decodeCp1252(QByteArrayView bytes) {
-    QString s;
-    s.reserve(bytes.size());
-    for (char b : bytes)
-        s.append(fromCp1252(uchar(b)));
-    return s;
+    return cp1252::decode(bytes.data(), bytes.size());
 }
 
 bool isAsciiLetter(char c) {
@@ -64,6 +48,36 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// A format's font name once more, as a plain string: the document tells formats apart by it
+// (see Reader::buildFormat), and it keeps the name of a font that is not shown as such.
+constexpr int kFamilyKeyProperty = QTextFormat::UserProperty + 0x52F1;
+
+// Characters that are not text of a summary: controls other than the tab, and U+FFFC, which
+// holds an embedded object's place (objects are not kept). Neither the writer nor the reader
+// keeps them, so that what is read is what the next save writes.
+bool isTextChar(char16_t c) {
+    return c == u'\t' || (c >= 0x20 && c != 0x7F && c != QChar::ObjectReplacementCharacter);
+}
+
+// The characters of `text` that the writer puts out: text characters, and surrogates only in
+// pairs (the reader drops a lone half). Paragraph separators are the paragraphs themselves.
+bool isWritten(QStringView text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    return isTextChar(c) && c != QChar::ParagraphSeparator;
+}
+
+bool writesAnything(QStringView text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        if (isWritten(text, i))
+            return true;
+    }
+    return false;
 }
 
 // Unpaired surrogates come only from damaged \u sequences; they would upset the text layout and
@@ -122,18 +136,24 @@ public:
     QByteArray run() {
         // First pass: the tables hold only what the text uses.
         for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
-            if (b.begin().atEnd())
+            const QString text = b.text();
+            bool written = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const qsizetype from = it.fragment().position() - b.position();
+                if (writesAnything(text, from, from + it.fragment().length())) {
+                    propsOf(it.fragment());
+                    written = true;
+                }
+            }
+            if (!written)
                 propsOf(b.charFormat());
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                propsOf(it.fragment());
         }
 
         m_out.reserve(m_doc.characterCount() + m_doc.characterCount() / 4 + 512);
         m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i) {
             m_out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
-            m_needDelim = false;
-            appendText(m_fonts.at(i));
+            appendFontName(m_fonts.at(i));
             m_out += ";}";
         }
         m_out += "}\r\n{\\colortbl ;";
@@ -147,14 +167,25 @@ public:
         m_cur = OutProps{};
         m_cur.halfPoints = m_defaultHalfPoints;
 
+        // Runs that write no character write no formatting either: a reader would not see
+        // it, and the next save would leave it out. A paragraph with no text written carries
+        // its own format, as an empty one does.
         for (QTextBlock b = m_doc.begin(); b != m_doc.end(); b = b.next()) {
-            if (b.begin().atEnd())
-                switchTo(propsOf(b.charFormat()));
+            // A surrogate pair may be split over two runs, so runs are read in their block.
+            const QString text = b.text();
+            bool written = false;
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment f = it.fragment();
+                const qsizetype from = f.position() - b.position();
+                const qsizetype to = from + f.length();
+                if (!writesAnything(text, from, to))
+                    continue;
                 switchTo(propsOf(f));
-                appendText(f.text());
+                appendText(text, from, to);
+                written = true;
             }
+            if (!written)
+                switchTo(propsOf(b.charFormat()));
             // Every paragraph, the last included, is closed as the Windows controls do.
             m_out += "\\par\r\n";
             m_needDelim = false;
@@ -192,10 +223,9 @@ private:
         p.underline = f.fontUnderline() || (ul != QTextCharFormat::NoUnderline &&
                                             ul != QTextCharFormat::SpellCheckUnderline);
         p.strike = f.fontStrikeOut();
-        QString family = m_defaultFamily;
-        const QStringList families = f.fontFamilies().toStringList();
-        if (!families.isEmpty() && !families.first().isEmpty())
-            family = families.first();
+        QString family = fontNameOf(f);
+        if (family.isEmpty())
+            family = m_defaultFamily;
         auto fit = m_fontIndex.constFind(family);
         if (fit == m_fontIndex.constEnd()) {
             fit = m_fontIndex.insert(family, int(m_fonts.size()));
@@ -241,10 +271,15 @@ private:
         m_cur = p;
     }
 
-    void appendText(const QString& text) {
-        static const char hex[] = "0123456789abcdef";
-        for (const QChar qc : text) {
-            const char16_t c = qc.unicode();
+    void appendText(const QString& text, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (!isWritten(text, i))
+                continue;
+            const char16_t c = text.at(i).unicode();
+            if (QChar::isSurrogate(c)) {
+                unicodeEscape(c);
+                continue;
+            }
             if (c >= 0x20 && c < 0x7F) {
                 if (m_needDelim) {
                     m_out += ' ';
@@ -262,33 +297,72 @@ private:
             case 0x2028: // line break inside a paragraph
                 word("\\line");
                 continue;
+            // A control symbol ends the control word before it, so the blank that word
+            // would be owed is not written: the reader would keep it as text.
             case 0x00A0:
                 m_out += "\\~";
+                m_needDelim = false;
                 continue;
             case 0x00AD:
                 m_out += "\\-";
+                m_needDelim = false;
                 continue;
             case 0x2011:
                 m_out += "\\_";
+                m_needDelim = false;
                 continue;
             default:
                 break;
             }
-            if (c < 0x20 || c == 0x7F || c == QChar::ObjectReplacementCharacter ||
-                c == QChar::ParagraphSeparator)
-                continue;
             const int b = toCp1252(c);
-            if (b >= 0) {
-                m_out += "\\'";
-                m_out += hex[b >> 4];
-                m_out += hex[b & 15];
-            } else {
-                m_out += "\\u";
-                m_out += QByteArray::number(int(qint16(c)));
-                m_out += '?';
-            }
-            m_needDelim = false;
+            if (b >= 0)
+                hexEscape(b);
+            else
+                unicodeEscape(c);
         }
+    }
+
+    // A font name ends at the first ';' and the reader drops raw blanks around it, so those
+    // are escaped; control characters go as \'hh, which the reader keeps in a name.
+    void appendFontName(const QString& name) {
+        const qsizetype n = name.size();
+        qsizetype first = 0;
+        qsizetype last = n;
+        while (first < n && (name.at(first) == u' ' || name.at(first) == u'\t'))
+            ++first;
+        while (last > first && (name.at(last - 1) == u' ' || name.at(last - 1) == u'\t'))
+            --last;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = name.at(i).unicode();
+            const bool edgeBlank = i < first || i >= last;
+            if (c >= 0x20 && c < 0x7F && c != ';' && !edgeBlank) {
+                if (c == '\\' || c == '{' || c == '}')
+                    m_out += '\\';
+                m_out += char(c);
+                continue;
+            }
+            const int b = c < 0x20 || c == 0x7F ? int(c) : toCp1252(c);
+            if (b >= 0)
+                hexEscape(b);
+            else
+                unicodeEscape(c);
+        }
+        m_needDelim = false;
+    }
+
+    void hexEscape(int b) {
+        static const char hex[] = "0123456789abcdef";
+        m_out += "\\'";
+        m_out += hex[b >> 4];
+        m_out += hex[b & 15];
+        m_needDelim = false;
+    }
+
+    void unicodeEscape(char16_t c) {
+        m_out += "\\u";
+        m_out += QByteArray::number(int(qint16(c)));
+        m_out += '?';
+        m_needDelim = false;
     }
 
     const QTextDocument& m_doc;
@@ -336,6 +410,7 @@ struct GroupState {
 // Deeper groups are still balanced but share their parent's state.
 constexpr int kMaxDepth = 200;
 constexpr int kMaxWordLength = 32;
+constexpr qsizetype kMaxShownFamilies = 64;
 
 int codePageForCharset(int charset) {
     switch (charset) {
@@ -557,7 +632,7 @@ private:
             break;
         }
         case Dest::FontTable:
-            m_fontName.append(fromCp1252(b));
+            fontNameChar(fromCp1252(b), false);
             break;
         default:
             break;
@@ -809,7 +884,7 @@ private:
         if (n > 0xFFFF)
             return;
         if (m_st.dest == Dest::FontTable)
-            m_fontName.append(QChar(char16_t(n)));
+            fontNameChar(QChar(char16_t(n)), false);
         else
             textChar(QChar(char16_t(n)));
     }
@@ -828,7 +903,7 @@ private:
             if (b == ';')
                 commitFont();
             else
-                m_fontName.append(fromCp1252(b));
+                fontNameChar(fromCp1252(b), b == ' ' || b == '\t');
             return;
         case Dest::ColorTable:
             if (b == ';')
@@ -872,7 +947,6 @@ private:
                 dec->resetState();
         }
         m_bytes.clear();
-        text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QChar('\t'); });
         if (m_st.dest == Dest::Text)
             appendText(text);
     }
@@ -880,8 +954,10 @@ private:
     QStringDecoder* decoderFor(int codePage) {
         auto it = m_decoders.find(codePage);
         if (it == m_decoders.end()) {
-            auto dec = std::make_shared<QStringDecoder>(decoderName(codePage).constData(),
-                                                        QStringConverter::Flag::Stateless);
+            // A byte-order mark inside the text is a character like any other.
+            auto dec = std::make_shared<QStringDecoder>(
+                decoderName(codePage).constData(),
+                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             it = m_decoders.insert(codePage, dec->isValid() ? dec : nullptr);
         }
         return it->get();
@@ -889,7 +965,7 @@ private:
 
     void textChar(QChar c) {
         if (m_st.dest == Dest::FontTable) {
-            m_fontName.append(c);
+            fontNameChar(c, false);
             return;
         }
         if (m_st.dest != Dest::Text)
@@ -899,21 +975,58 @@ private:
     }
 
     void appendText(QStringView s) {
+        QString kept;
+        if (!std::all_of(s.begin(), s.end(), [](QChar c) { return isTextChar(c.unicode()); })) {
+            kept = s.toString();
+            kept.removeIf([](QChar c) { return !isTextChar(c.unicode()); });
+            s = kept;
+            if (s.isEmpty())
+                return;
+        }
+        // The halves of a surrogate pair may come in two runs of their own: a high half waits
+        // for the next character; a half without its partner stands for nothing and goes.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (!c.isSurrogate())
+                continue;
+            emitText(s.sliced(start, i - start), m_st.chr);
+            start = i + 1;
+            if (c.isHighSurrogate()) {
+                m_highSurrogate = c;
+                m_highProps = m_st.chr;
+            } else if (!m_highSurrogate.isNull()) {
+                const QChar high = m_highSurrogate;
+                emitText(QStringView(&high, 1), m_highProps);
+                emitText(QStringView(&c, 1), m_st.chr);
+            }
+        }
+        emitText(s.sliced(start), m_st.chr);
+    }
+
+    void emitText(QStringView s, const CharProps& props) {
+        if (s.isEmpty())
+            return;
+        if (!s.at(0).isLowSurrogate())
+            m_highSurrogate = QChar();
         if (m_pendingPar) {
             flushRun();
-            m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
+            m_cursor.insertBlock(QTextBlockFormat(), formatFor(props));
             m_pendingPar = false;
         }
-        if (m_runProps != m_st.chr) {
+        if (m_runProps != props) {
             flushRun();
-            m_runProps = m_st.chr;
+            m_runProps = props;
         }
         m_run.append(s);
+        if (s.back().isLowSurrogate())
+            m_highSurrogate = QChar();
     }
 
     // A \par takes effect once something follows it, so that the closing \par that the Windows
     // controls write after the last paragraph does not become an empty line.
     void paragraph() {
+        m_highSurrogate = QChar();
         if (m_pendingPar) {
             flushRun();
             m_cursor.insertBlock(QTextBlockFormat(), formatFor(m_st.chr));
@@ -924,7 +1037,6 @@ private:
     void flushRun() {
         if (m_run.isEmpty())
             return;
-        dropLoneSurrogates(m_run);
         m_cursor.insertText(m_run, formatFor(m_runProps));
         m_run.clear();
     }
@@ -942,7 +1054,7 @@ private:
         return f;
     }
 
-    QTextCharFormat buildFormat(const CharProps& p) const {
+    QTextCharFormat buildFormat(const CharProps& p) {
         QTextCharFormat f;
         if (p.bold)
             f.setFontWeight(QFont::Bold);
@@ -953,8 +1065,20 @@ private:
         if (p.strike)
             f.setFontStrikeOut(true);
         auto font = m_fonts.constFind(p.font >= 0 ? p.font : m_deff);
-        if (font != m_fonts.constEnd() && !font->name.isEmpty())
-            f.setFontFamilies({font->name});
+        if (font != m_fonts.constEnd() && !font->name.isEmpty()) {
+            // The document files formats by a hash that sees every family list alike, and
+            // searches formats of equal hash one by one: with thousands of fonts each insert
+            // would compare against all of them. The name as plain text tells them apart.
+            f.setProperty(kFamilyKeyProperty, font->name);
+            // Laying out text looks every family up among the installed fonts, which costs
+            // far more per family than reading it. A summary uses a few fonts; past that
+            // many, text keeps its font's name for saving but shows in the default font.
+            if (m_shownFamilies.contains(font->name) ||
+                m_shownFamilies.size() < kMaxShownFamilies) {
+                m_shownFamilies.insert(font->name);
+                f.setFontFamilies({font->name});
+            }
+        }
         if (p.halfPoints > 0)
             f.setFontPointSize(p.halfPoints / 2.0);
         if (p.fg >= 0 && p.fg < m_colors.size() && m_colors.at(p.fg).isValid())
@@ -966,10 +1090,19 @@ private:
 
     // --- tables ---
 
+    // Blanks written as such around a name are layout; escaped ones belong to the name.
+    void fontNameChar(QChar c, bool rawBlank) {
+        if (rawBlank && m_fontName.isEmpty())
+            return;
+        m_fontName.append(c);
+        if (!rawBlank)
+            m_fontNameEnd = m_fontName.size();
+    }
+
     void commitFont() {
         if (m_fontNum >= 0) {
             Font font;
-            font.name = m_fontName.trimmed();
+            font.name = m_fontName.left(m_fontNameEnd);
             font.codePage = codePageForCharset(m_fontCharset);
             m_fonts.insert(m_fontNum, font);
             m_formatCache.clear();
@@ -977,6 +1110,7 @@ private:
         m_fontNum = -1;
         m_fontCharset = -1;
         m_fontName.clear();
+        m_fontNameEnd = 0;
     }
 
     void resetColor() { m_red = m_green = m_blue = -1; }
@@ -1009,6 +1143,8 @@ private:
     int m_fontNum = -1;
     int m_fontCharset = -1;
     QString m_fontName;
+    qsizetype m_fontNameEnd = 0;
+    QSet<QString> m_shownFamilies;
 
     QVector<QColor> m_colors;
     int m_red = -1;
@@ -1022,6 +1158,8 @@ private:
 
     QString m_run;
     CharProps m_runProps;
+    QChar m_highSurrogate; // null when no high half waits
+    CharProps m_highProps;
     QVector<std::pair<CharProps, QTextCharFormat>> m_formatCache;
     bool m_pendingPar = false;
 };
@@ -1036,13 +1174,20 @@ QString plainTextOf(const QByteArray& bytes) {
         text = decodeCp1252(view);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QChar('\r'), QChar('\n'));
-    text.removeIf(
-        [](QChar c) { return c.unicode() < 0x20 && c != QChar('\t') && c != QChar('\n'); });
+    text.removeIf([](QChar c) { return c != QChar('\n') && !isTextChar(c.unicode()); });
     dropLoneSurrogates(text);
     return text;
 }
 
 } // namespace
+
+QString fontNameOf(const QTextCharFormat& format) {
+    // A family set since the read (by the user or a paste) wins over the name kept from it.
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty())
+        return families.first();
+    return format.stringProperty(kFamilyKeyProperty);
+}
 
 QByteArray write(const QTextDocument& document) {
     return Writer(document).run();

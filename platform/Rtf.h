@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+class QTextCharFormat;
 class QTextDocument;
 
 // RTF of our own for the rich-text editors: enough to store a batch summary (paragraphs, line
@@ -19,6 +21,11 @@ QByteArray write(const QTextDocument& document);
 // loaded as plain text (UTF-8 when valid, else Windows-1252). Damaged RTF is read as far as it
 // makes sense; this never throws and never loops on bad input.
 void read(const QByteArray& bytes, QTextDocument& document);
+
+// The font name stored for text of this format; empty for the document's default font. Past
+// a few dozen fonts, text read from RTF shows in the default font but keeps its font's name
+// for saving, and this gives that name.
+QString fontNameOf(const QTextCharFormat& format);
 
 // True when the bytes start (after blanks or a UTF-8 byte-order mark) with "{\rtf".
 bool looksLikeRtf(const QByteArray& bytes);

@@ -26,6 +26,8 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <chrono>
+
 namespace platform {
 
 namespace {
@@ -444,6 +446,18 @@ bool SpellChecker::hasPendingChecks(QWidget* editor) const {
     if (!m_loaded)
         return true;
     return w->highlighter && w->highlighter->hasPending();
+}
+
+void SpellChecker::setIdleClock(std::function<qint64()> clock) {
+    m_idleClock = std::move(clock);
+}
+
+qint64 SpellChecker::idleClockNow() const {
+    if (m_idleClock)
+        return m_idleClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QPair<int, int> SpellChecker::wordAt(Watch* w, const QPoint& pos) const {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <future>
 #include <memory>
 #include <unordered_map>
@@ -76,6 +77,12 @@ public:
     // A big text is still being checked in idle time.
     bool hasPendingChecks(QWidget* editor) const;
 
+    // Big texts are checked a slice of a few milliseconds at a time, each turn of the event
+    // loop; this clock (milliseconds from any origin) measures the slices. It is the monotonic
+    // clock unless set; tests set one they drive.
+    void setIdleClock(std::function<qint64()> clock);
+    qint64 idleClockNow() const;
+
     // The menu a right-click at pos (editor coordinates; viewport coordinates for the
     // scrolling editors) shows: the suggestions and "Add to dictionary" for a misspelt word,
     // above the editor's standard actions. Null when no underlined word is there. The caller
@@ -120,6 +127,7 @@ private:
     bool m_started = false;
     bool m_loaded = false;
     bool m_checkAsYouType = true;
+    std::function<qint64()> m_idleClock;
 
     std::unordered_map<QWidget*, std::unique_ptr<Watch>> m_watches;
     QHash<QObject*, QWidget*> m_viewports;

@@ -98,10 +98,10 @@ void SpellHighlighter::clearAll() {
 bool SpellHighlighter::budgetLeft() {
     if (!m_turnOpen) {
         m_turnOpen = true;
-        m_turn.start();
+        m_turnStart = m_checker->idleClockNow();
         QTimer::singleShot(0, this, [this] { m_turnOpen = false; });
     }
-    return m_turn.elapsed() < BudgetMs;
+    return m_checker->idleClockNow() - m_turnStart < BudgetMs;
 }
 
 void SpellHighlighter::scheduleIdle() {
@@ -145,8 +145,7 @@ void SpellHighlighter::processIdle() {
         m_hasWork = m_active && doc;
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = m_checker->idleClockNow();
     QTextBlock b = doc->findBlockByNumber(m_resume);
     const bool fromStart = !b.isValid() || m_resume == 0;
     if (!b.isValid())
@@ -158,7 +157,7 @@ void SpellHighlighter::processIdle() {
         m_forced = true;
         rehighlightQuietly(b);
         m_forced = false;
-        if (clock.elapsed() >= BudgetMs && b.next().isValid()) {
+        if (m_checker->idleClockNow() - start >= BudgetMs && b.next().isValid()) {
             m_resume = b.blockNumber() + 1;
             m_idle.start();
             return;

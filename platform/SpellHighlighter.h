@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QSyntaxHighlighter>
@@ -16,9 +15,9 @@ class SpellChecker;
 // document's own character formats, its modified flag and its undo stack stay untouched.
 //
 // Checking a block costs a dictionary look-up per new word, so a big document is not checked
-// in one go: each turn of the event loop spends a small time budget, blocks beyond it are
-// marked pending and checked on idle time, the visible part first. Typing re-checks only the
-// blocks that changed.
+// in one go: each turn of the event loop spends a small time budget (measured by the
+// checker's idle clock), blocks beyond it are marked pending and checked on idle time, the
+// visible part first. Typing re-checks only the blocks that changed.
 class SpellHighlighter : public QSyntaxHighlighter {
 public:
     // firstVisible tells which block the editor shows at its top; idle checking starts there.
@@ -56,7 +55,7 @@ private:
     std::function<QTextBlock()> m_firstVisible;
     QTextCharFormat m_format;
     QTimer m_idle;
-    QElapsedTimer m_turn;
+    qint64 m_turnStart = 0;
     bool m_turnOpen = false;
     bool m_active = false;
     bool m_forced = false;

@@ -509,12 +509,15 @@ private slots:
         q.First();
         QCOMPARE(posted.count(), 1);
         QCOMPARE(scalar(*conn, "SELECT Title FROM tblTags").toString(), QStringLiteral("moved on"));
-        // A failing post raises the engine's text and keeps the edit.
+        // A failing post raises the engine's text and gives the edit up: the row shown keeps
+        // what the file holds, and moving on does not post it again.
         q.Edit();
         q.setFieldValue("Title", QVariant());
         QCOMPARE(errorOf([&] { q.Post(); }),
                  QStringLiteral("NOT NULL constraint failed: TblTags.Title"));
-        QCOMPARE(q.state(), Query::State::Edit);
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.FieldByName("Title").asString(), QStringLiteral("moved on"));
+        q.First();
         QCOMPARE(posted.count(), 1);
     }
 

@@ -3,7 +3,6 @@
 #include "TestFolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -421,6 +420,33 @@ private slots:
         QVERIFY(formatAt(edit, 0).fontItalic());
     }
 
+    // Pasted HTML passes through our RTF; a no-break space after formatting once came in
+    // with a blank added, and every store added another.
+    void pastedHtmlKeepsItsBlanks_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no-break space after bold")
+            << "<b>Note:</b>&nbsp;text" << QString::fromUtf8("Note:\u00a0text");
+        QTest::newRow("starts with a no-break space")
+            << "&nbsp;&nbsp;lead" << QString::fromUtf8("\u00a0\u00a0lead");
+        QTest::newRow("soft hyphen after italic")
+            << "<i>co</i>&shy;op" << QString::fromUtf8("co\u00adop");
+    }
+    void pastedHtmlKeepsItsBlanks() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        ClipboardEdit edit;
+        QMimeData data;
+        data.setHtml(html);
+        edit.insertFromMimeData(&data);
+        QCOMPARE(edit.plainText(), expected);
+        const QByteArray saved = edit.saveRtf();
+        RichEdit reloaded;
+        reloaded.loadRtf(saved);
+        QCOMPARE(reloaded.plainText(), expected);
+        QCOMPARE(reloaded.saveRtf(), saved);
+    }
+
     void copyCarriesRtf() {
         ClipboardEdit edit;
         loadSample(edit);
@@ -453,26 +479,16 @@ private slots:
         edit.resize(500, 400);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QElapsedTimer timer;
-        timer.start();
+        // How long these take is bench_rtf's matter.
         edit.loadRtf(rtf);
-        const qint64 loadMs = timer.restart();
         const QByteArray again = edit.saveRtf();
-        const qint64 saveMs = timer.restart();
         QCOMPARE(again, rtf);
 
         edit.setFocus();
         edit.moveCursor(QTextCursor::End);
         const QString typed = QStringLiteral("quick typing at the end");
         QTest::keyClicks(&edit, typed);
-        const qint64 typeMs = timer.elapsed();
-        qInfo("200 KB summary in the editor: load %lld ms, save %lld ms, %lld ms for %d keys",
-              loadMs, saveMs, typeMs, int(typed.size()));
         QVERIFY(edit.plainText().endsWith(typed));
-        // Generous bounds for a debug build on a busy machine.
-        QVERIFY(loadMs < 1500);
-        QVERIFY(saveMs < 1000);
-        QVERIFY(typeMs < 50 * typed.size());
     }
 };
 

@@ -1,6 +1,5 @@
 #include "platform/Rtf.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -154,6 +153,28 @@ private slots:
         QTest::newRow("only a line break") << Pieces{{"\n", plain}};
         QTest::newRow("empty") << Pieces{};
         QTest::newRow("soft line break") << Pieces{{QString::fromUtf8("a\u2028b"), plain}};
+        // A control symbol written right after a formatting change once kept the blank owed
+        // to the control word before it, and every save added one more.
+        QTest::newRow("no-break space after bold")
+            << Pieces{{"Note:", fmt({bold})}, {QString::fromUtf8("\u00a0text"), plain}};
+        QTest::newRow("soft hyphen after a colour")
+            << Pieces{{"co", plain}, {QString::fromUtf8("\u00adop"), fmt({color(Qt::red)})}};
+        QTest::newRow("non-breaking hyphen after a size")
+            << Pieces{{"x", plain}, {QString::fromUtf8("\u2011y"), fmt({size(14)})}};
+        QTest::newRow("starts with a no-break space")
+            << Pieces{{QString::fromUtf8("\u00a0\u00a0indented"), plain}};
+        // Font names come back as they were, as far as RTF carries them.
+        QTest::newRow("font name with a semicolon") << Pieces{{"a", fmt({family("Foo;Bar")})}};
+        QTest::newRow("font name with a control character")
+            << Pieces{{"a", fmt({family(QString::fromUtf8("Ctl\u0001\u001f\u007fx"))})}};
+        QTest::newRow("font name with an object mark")
+            << Pieces{{"a", fmt({family(QString::fromUtf8("Obj\ufffcx"))})}};
+        QTest::newRow("font name with blanks at its ends")
+            << Pieces{{"a", fmt({family(" Lead\t")})}, {"b", fmt({family("Trail  ")})}};
+        QTest::newRow("font name with RTF specials")
+            << Pieces{{"a", fmt({family(QString::fromUtf8("\\par {x} caf\u00e9 \u20ac"))})}};
+        QTest::newRow("surrogate pair over two runs")
+            << Pieces{{QString(QChar(0xD83D)), fmt({bold})}, {QString(QChar(0xDE00)) + "x", plain}};
         QTest::newRow("mixed runs across paragraphs")
             << Pieces{{"BLUE SKY", fmt({bold, size(12), color(QColor(0, 0, 128))})},
                       {"\n\nA clear day\n\n", plain},
@@ -237,6 +258,76 @@ private slots:
                  QColor(Qt::red));
     }
 
+    // What the reader makes of stored bytes is what the next save writes, and that save reads
+    // back the same: a summary does not change by being opened and stored again.
+    void savedAsRead_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("no-break space after a control word")
+            << QByteArray("{\\rtf1 \\b Note:\\b0\\~text}") << QString::fromUtf8("Note:\u00a0text")
+            << "";
+        QTest::newRow("escaped semicolon in a font name")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Foo\\'3bBar;}}\\f1 x}") << "x"
+            << "Foo;Bar";
+        QTest::newRow("blanks around a font name are layout")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0  Times New Roman \t;}}\\f0 x}") << "x"
+            << "Times New Roman";
+        QTest::newRow("escaped blank belongs to the name")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 \\'20Arial\\'20;}}\\f0 x}") << "x"
+            << " Arial ";
+        QTest::newRow("control character in a font name")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 A\\'01B;}}\\f0 x}") << "x"
+            << QString::fromUtf8("A\u0001B");
+        QTest::newRow("byte-order mark inside UTF-8 text")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg65001 a\\'ef\\'bb\\'bfb}")
+            << QString::fromUtf8("a\ufeffb") << "";
+    }
+    void savedAsRead() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        QFETCH(QString, font);
+        std::unique_ptr<QTextDocument> doc(readNew(rtf));
+        QCOMPARE(text(*doc), expected);
+        if (!font.isEmpty())
+            QCOMPARE(rtf::fontNameOf(formatAt(*doc, 0)), font);
+        const QByteArray saved = rtf::write(*doc);
+        std::unique_ptr<QTextDocument> again(readNew(saved));
+        QCOMPARE(text(*again), expected);
+        QCOMPARE(signatures(*again), signatures(*doc));
+        QCOMPARE(rtf::write(*again), saved);
+    }
+
+    // Thousands of fonts once made reading slow: every name is kept for saving, the first few
+    // dozen are shown as such, the rest in the default font.
+    void manyFontsKeepTheirNames() {
+        const int count = 300;
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+        for (int i = 0; i < count; ++i)
+            rtf += "{\\f" + QByteArray::number(i) + "\\fnil Font " + QByteArray::number(i) + ";}";
+        rtf += "}";
+        for (int i = 0; i < count; ++i)
+            rtf += "\\f" + QByteArray::number(i) + " w\\par ";
+        rtf += "}";
+        std::unique_ptr<QTextDocument> doc(readNew(rtf));
+        QCOMPARE(doc->blockCount(), count);
+        int shown = 0;
+        for (int i = 0; i < count; ++i) {
+            const QTextCharFormat f = formatAt(*doc, doc->findBlockByNumber(i).position());
+            QCOMPARE(rtf::fontNameOf(f), QStringLiteral("Font %1").arg(i));
+            const QStringList families = f.fontFamilies().toStringList();
+            if (!families.isEmpty()) {
+                QCOMPARE(families, QStringList{QStringLiteral("Font %1").arg(i)});
+                ++shown;
+            }
+        }
+        QCOMPARE(shown, 64);
+        const QByteArray saved = rtf::write(*doc);
+        QVERIFY(saved.contains("{\\f300\\fnil\\fcharset0 Font 299;}"));
+        std::unique_ptr<QTextDocument> again(readNew(saved));
+        QCOMPARE(rtf::write(*again), saved);
+    }
+
     void backgroundControlWords_data() {
         QTest::addColumn<QByteArray>("word");
         QTest::newRow("highlight") << QByteArray("\\highlight2");
@@ -278,6 +369,8 @@ private slots:
             << QByteArray("{\\rtf1 {\\uc2\\u233 ab}\\u233 cd}") << "ééd";
         QTest::newRow("negative surrogate pair")
             << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
+        QTest::newRow("surrogate pair over two groups")
+            << QByteArray("{\\rtf1 {\\b \\u-10179?}\\u-8704?}") << QString::fromUtf8("😀");
         QTest::newRow("ansicpg 1253")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1253 \\'e1\\'e2}") << QString::fromUtf8("αβ");
         QTest::newRow("fcharset per font")
@@ -413,8 +506,7 @@ private slots:
     void randomBytesNeverHang() {
         QRandomGenerator rng(20240611);
         const QByteArray alphabet("{}\\'*;abcdefuxbinlprq0123456789- \r\n\xe9");
-        QElapsedTimer timer;
-        timer.start();
+        // A hang would run into the test's time-out; how fast this goes is bench_rtf's matter.
         for (int round = 0; round < 300; ++round) {
             QByteArray bytes = "{\\rtf1 ";
             const int n = 1 + int(rng.bounded(4000));
@@ -426,10 +518,10 @@ private slots:
             // Every character shown comes from at least one input byte.
             QVERIFY(doc->characterCount() <= bytes.size() + 1);
         }
-        QVERIFY2(timer.elapsed() < 20000, "reading random input took far too long");
     }
 
-    void largeSummaryTiming() {
+    // Its timing is in bench_rtf.
+    void largeSummaryRoundTrip() {
         QTextDocument doc;
         QTextCursor c(&doc);
         int i = 0;
@@ -440,19 +532,11 @@ private slots:
             c.insertText(QStringLiteral(", blue, cloud, summer, nature, landscape\n-----\n"));
             ++i;
         }
-        QElapsedTimer timer;
-        timer.start();
         const QByteArray bytes = rtf::write(doc);
-        const qint64 writeMs = timer.restart();
         QTextDocument copy;
         rtf::read(bytes, copy);
-        const qint64 readMs = timer.elapsed();
-        qInfo("200 KB summary: write %lld ms, read %lld ms (%lld bytes of RTF)", writeMs, readMs,
-              qint64(bytes.size()));
-        QCOMPARE(copy.characterCount(), doc.characterCount());
-        // Generous bounds for a debug build on a busy machine.
-        QVERIFY(writeMs < 1000);
-        QVERIFY(readMs < 1000);
+        QCOMPARE(text(copy), text(doc));
+        QCOMPARE(rtf::write(copy), bytes);
     }
 };
 

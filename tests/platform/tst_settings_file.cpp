@@ -313,6 +313,74 @@ private slots:
                  value);
     }
 
+    // Lines of older files are in Windows-1252, beside lines in UTF-8. After a write the new
+    // value reads back and every other key reads as it did; a name or value may start with
+    // U+FEFF, which is a byte-order mark only at the very start of the file.
+    void everyKeyReadsAsBeforeAfterAWrite_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        // section, key and the value it must read as ("<absent>": no such key)
+        QTest::addColumn<QStringList>("others");
+        const QString kMark(QChar(0xFEFF));
+
+        QTest::newRow("euro into a Windows-1252 line")
+            << QByteArray("[S]\r\nGr\xF6\xDF"
+                          "e=1\r\nK=\x93quoted\x94\r\n")
+            << "S" << QString::fromUtf8("Größe") << QString::fromUtf8("5 €")
+            << QByteArray("[S]\r\nGr\xF6\xDF"
+                          "e=5 \x80\r\nK=\x93quoted\x94\r\n")
+            << QStringList{"S", "K", QString::fromUtf8("“quoted”")};
+        QTest::newRow("text that reads as UTF-8 once in Windows-1252")
+            << QByteArray("[S]\r\nK=\xE9\r\n") << "S"
+            << "K" << QString::fromUtf8("Ã©") << QByteArray("[S]\r\nK=\xC3\x83\xC2\xA9\r\n")
+            << QStringList{};
+        QTest::newRow("Windows-1252 key whose line would pass for UTF-8")
+            << QByteArray("[S]\r\n\xC3\xA9=\xE9\r\nL=1\r\n") << "S" << QString::fromUtf8("Ã©")
+            << "1" << QByteArray("[S]\r\n\xC3\x83\xC2\xA9=1\r\nL=1\r\n")
+            << QStringList{"S", "L", "1", "S", QString::fromUtf8("é"), "<absent>"};
+        QTest::newRow("character the code page lacks")
+            << QByteArray("[S]\r\nGr\xF6\xDF"
+                          "e=1\r\nK=caf\xE9\r\n")
+            << "S" << QString::fromUtf8("Größe") << QString::fromUtf8("日本")
+            << QByteArray("[S]\r\nGr\xC3\xB6\xC3\x9F"
+                          "e=\xE6\x97\xA5\xE6\x9C\xAC\r\n"
+                          "K=caf\xE9\r\n")
+            << QStringList{"S", "K", QString::fromUtf8("café")};
+        QTest::newRow("section named with U+FEFF")
+            << QByteArray("[\xEF\xBB\xBFS]\r\nK=1\r\n[S]\r\nK=2\r\n") << kMark + "S"
+            << "K"
+            << "3" << QByteArray("[\xEF\xBB\xBFS]\r\nK=3\r\n[S]\r\nK=2\r\n")
+            << QStringList{"S", "K", "2"};
+        QTest::newRow("key named with U+FEFF")
+            << QByteArray("[S]\r\n\xEF\xBB\xBFK=1\r\nK=2\r\n") << "S" << kMark + "K"
+            << "3" << QByteArray("[S]\r\n\xEF\xBB\xBFK=3\r\nK=2\r\n") << QStringList{"S", "K", "2"};
+        QTest::newRow("values starting with U+FEFF, after the file's own mark")
+            << QByteArray("\xEF\xBB\xBF[S]\r\nK=\xEF\xBB\xBFv\r\n") << "S"
+            << "L" << kMark + "w"
+            << QByteArray("\xEF\xBB\xBF[S]\r\nK=\xEF\xBB\xBFv\r\nL=\xEF\xBB\xBFw\r\n")
+            << QStringList{"S", "K", kMark + "v"};
+    }
+    void everyKeyReadsAsBeforeAfterAWrite() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        QFETCH(QStringList, others);
+        TestFolder folder;
+        folder.write(kIni, before);
+        IniFile(folder.file(kIni)).WriteString(section, key, value);
+        QCOMPARE(folder.read(kIni), after);
+        const IniFile ini(folder.file(kIni));
+        QCOMPARE(ini.ReadString(section, key, QStringLiteral("<absent>")), value);
+        for (qsizetype i = 0; i + 2 < others.size(); i += 3)
+            QCOMPARE(ini.ReadString(others[i], others[i + 1], QStringLiteral("<absent>")),
+                     others[i + 2]);
+    }
+
     void numbersAndSwitchesWritten() {
         TestFolder folder;
         IniFile ini(folder.file(kIni));

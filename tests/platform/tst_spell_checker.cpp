@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -691,8 +690,13 @@ private slots:
         QCOMPARE(rich.toPlainText(), QStringLiteral("a speling test"));
     }
 
+    // Idle-time checking of a big text, on a clock the test drives: every look at it moves it
+    // one millisecond on, so it counts the checking work, and machine load cannot change what
+    // a slice covers. How long real checking takes is bench_spell_checker's matter.
     void bigSummaryStaysResponsive() {
         SpellChecker checker;
+        qint64 now = 0;
+        checker.setIdleClock([&now] { return ++now; });
         checker.waitUntilLoaded();
         QTextEdit summary;
         summary.resize(600, 400);
@@ -704,33 +708,35 @@ private slots:
         summary.setPlainText(text);
         // The first look covers a slice only; the rest is checked in idle time.
         QVERIFY(checker.hasPendingChecks(&summary));
+        const qsizetype firstLook = checker.misspelledRanges(&summary).size();
+        QVERIFY2(firstLook > 0 && firstLook < misspelt / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(firstLook).arg(misspelt)));
+        const qint64 beforeIdle = now;
         QTRY_VERIFY_WITH_TIMEOUT(!checker.hasPendingChecks(&summary), 60000);
         const Ranges found = checker.misspelledRanges(&summary);
         QCOMPARE(found.size(), misspelt);
         QCOMPARE(text.mid(found.last().first, found.last().second), QStringLiteral("descripton"));
+        // Each paragraph was looked at about once, not once per slice.
+        const qint64 wholeText = now - beforeIdle;
+        QVERIFY2(wholeText < 3 * misspelt, qPrintable(QString::number(wholeText)));
 
-        // What one look at the whole text costs with every answer cached: an editor that
-        // re-checked everything would pay at least that for each key.
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(checker.misspelledIn(summary.toPlainText()).size(), misspelt);
-        const qint64 wholeMs = clock.elapsed();
-
+        // Typing re-checks only the paragraph typed in.
         summary.moveCursor(QTextCursor::End);
         summary.setFocus();
         const QString typed = QStringLiteral("Endd of the batch sumary");
-        clock.restart();
+        const qint64 beforeTyping = now;
         QTest::keyClicks(&summary, typed);
-        const qint64 ms = clock.elapsed();
+        QTRY_VERIFY(!checker.hasPendingChecks(&summary));
+        const qint64 typing = now - beforeTyping;
         const Ranges after = checker.misspelledRanges(&summary);
         QCOMPARE(after.size(), misspelt + 2);
         QCOMPARE(after.at(after.size() - 2), qMakePair(int(text.size()), 4));
         QCOMPARE(after.last(), qMakePair(int(text.size()) + 18, 6));
-        QVERIFY2(ms < 5 * wholeMs + 50, qPrintable(QStringLiteral("%1 keys took %2 ms; one whole "
-                                                                  "check takes %3 ms")
-                                                       .arg(typed.size())
-                                                       .arg(ms)
-                                                       .arg(wholeMs)));
+        QVERIFY2(typing < 4 * typed.size(),
+                 qPrintable(QStringLiteral("%1 keys cost %2 clock looks; the whole text %3")
+                                .arg(typed.size())
+                                .arg(typing)
+                                .arg(wholeText)));
     }
 
     void detachedOrDestroyedEditorsAreLetGo() {
