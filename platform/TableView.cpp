@@ -1,6 +1,11 @@
 #include "platform/TableView.h"
 
+#include "platform/Dialogs.h"
+
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -86,7 +91,23 @@ void TableColumn::setVisible(bool visible) {
 
 TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandardItemModel(this)) {
     setModel(m_model);
-    setItemDelegate(new CellDelegate(this, this));
+    auto* delegate = new CellDelegate(this, this);
+    setItemDelegate(delegate);
+    // Enter in a cell editor commits the cell and then counts as Enter on the grid, the way
+    // the grid's rows take Enter when no cell is being edited.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                        QStringLiteral("\r"));
+                        QCoreApplication::sendEvent(this, &enter);
+                    },
+                    Qt::QueuedConnection);
+            });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
@@ -187,6 +208,44 @@ void TableView::endUpdate() {
         setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+void TableView::commitPendingEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        bool handled = false;
+        emit cellDblClick(index.row(), index.column(), &handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers extra =
+        event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+    if (m_keyboardDeleting && event->key() == Qt::Key_Delete && extra == Qt::NoModifier) {
+        event->accept();
+        const int row = focusedRecordIndex();
+        if (row >= 0 && askYesNo(QStringLiteral("Delete record?")))
+            deleteRecord(row);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -112,6 +112,8 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     CloudAI1->settings.temperature = 0.75;
 
     wireHandlers();
+    wireAIHandlers();
+    wireBatchHandlers();
     if (Form1) {
         // The program ends with the main window; this window's close handler must not run
         // then, even when the platform closes every window on its way out.
