@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -91,23 +90,7 @@ void TableColumn::setVisible(bool visible) {
 
 TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandardItemModel(this)) {
     setModel(m_model);
-    auto* delegate = new CellDelegate(this, this);
-    setItemDelegate(delegate);
-    // Enter in a cell editor commits the cell and then counts as Enter on the grid, the way
-    // the grid's rows take Enter when no cell is being edited.
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint != QAbstractItemDelegate::SubmitModelCache)
-                    return;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                                        QStringLiteral("\r"));
-                        QCoreApplication::sendEvent(this, &enter);
-                    },
-                    Qt::QueuedConnection);
-            });
+    setItemDelegate(new CellDelegate(this, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
@@ -213,13 +196,16 @@ void TableView::endUpdate() {
 void TableView::commitPendingEdit() {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
-    if (!editor)
+    // The cell editor is the visible widget the grid put on its viewport.
+    const QList<QWidget*> children =
+        viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* editor : children) {
+        if (editor->isHidden())
+            continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
         return;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
