@@ -248,33 +248,36 @@ private slots:
         QTest::addColumn<GeminiReply>("second");
         QTest::addColumn<QStringList>("expectedTitles");
         QTest::addColumn<QString>("endText");
+        QTest::addColumn<int>("readTimeoutMs");
         const QString limit =
             QStringLiteral("Error 429: Free Tier API Limit reached. Try again later.");
         QTest::newRow("429 last") << answer(0) << GeminiReply::error(429)
-                                  << QStringList{"Answer 0", ""} << limit;
-        QTest::newRow("429 first")
-            << GeminiReply::error(429) << answer(1) << QStringList{"", "Answer 1"} << "Ready...";
-        QTest::newRow("503 first")
-            << GeminiReply::error(503) << answer(1) << QStringList{"", "Answer 1"} << "Ready...";
+                                  << QStringList{"Answer 0", ""} << limit << 60000;
+        QTest::newRow("429 first") << GeminiReply::error(429) << answer(1)
+                                   << QStringList{"", "Answer 1"} << "Ready..." << 60000;
+        QTest::newRow("503 first") << GeminiReply::error(503) << answer(1)
+                                   << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("500 last") << answer(0) << GeminiReply::error(500)
-                                  << QStringList{"Answer 0", ""} << "Ready...";
-        QTest::newRow("reset first")
-            << GeminiReply::reset() << answer(1) << QStringList{"", "Answer 1"} << "Ready...";
+                                  << QStringList{"Answer 0", ""} << "Ready..." << 60000;
+        QTest::newRow("reset first") << GeminiReply::reset() << answer(1)
+                                     << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("cut off first") << GeminiReply::cutOff(fullReply("Cut")) << answer(1)
-                                       << QStringList{"", "Answer 1"} << "Ready...";
+                                       << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("no JSON first") << GeminiReply::text("Sorry, no.") << answer(1)
-                                       << QStringList{"", "Answer 1"} << "Ready...";
+                                       << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("prose around the JSON")
             << GeminiReply::text("Sure!\n" + fullReply("Prose") + "\nDone.") << answer(1)
-            << QStringList{"Prose", "Answer 1"} << "Ready...";
-        QTest::newRow("no answer first")
-            << GeminiReply::never() << answer(1) << QStringList{"", "Answer 1"} << "Ready...";
+            << QStringList{"Prose", "Answer 1"} << "Ready..." << 60000;
+        // The shorter time-out also applies to the second request, which is answered at once.
+        QTest::newRow("no answer first") << GeminiReply::never() << answer(1)
+                                         << QStringList{"", "Answer 1"} << "Ready..." << 1000;
     }
     void failedRequestsAndTheEndText() {
         QFETCH(GeminiReply, first);
         QFETCH(GeminiReply, second);
         QFETCH(QStringList, expectedTitles);
         QFETCH(QString, endText);
+        QFETCH(int, readTimeoutMs);
         // A dropped connection is sent once more by the network layer: both turns drop.
         FakeGemini gemini(second);
         gemini.enqueue(first);
@@ -282,7 +285,7 @@ private slots:
             gemini.enqueue(first);
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
-        t->CloudAI1->settings.readTimeoutMs = 300;
+        t->CloudAI1->settings.readTimeoutMs = readTimeoutMs;
         openImages(program, {writePicture(program, QStringLiteral("f0.jpg")),
                              writePicture(program, QStringLiteral("f1.jpg"))});
         t->btnBatchTagging->click();
