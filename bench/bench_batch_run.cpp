@@ -8,7 +8,8 @@
 // anything else (above all decoding and re-encoding each row's picture, which runs on this
 // thread by design). On a busy machine a stall also holds the time the system takes to give
 // the thread the processor back; the thread's own processor time within the gap tells that
-// apart.
+// apart. On a shared virtual machine that thread clock advances in coarse steps, and gaps of
+// tens of milliseconds also come with no work at all on the thread, in either loop.
 //
 // Usage: bench_batch_run [rows=20] [answer delay ms=2000] [picture side px=1600]
 #include "FakeGemini.h"
