@@ -1,6 +1,10 @@
 #include "platform/TableView.h"
 
+#include "platform/Dialogs.h"
+
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -187,6 +191,47 @@ void TableView::endUpdate() {
         setUpdatesEnabled(true);
         viewport()->update();
     }
+}
+
+void TableView::commitPendingEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The cell editor is the visible widget the grid put on its viewport.
+    const QList<QWidget*> children =
+        viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* editor : children) {
+        if (editor->isHidden())
+            continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        bool handled = false;
+        emit cellDblClick(index.row(), index.column(), &handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers extra =
+        event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+    if (m_keyboardDeleting && event->key() == Qt::Key_Delete && extra == Qt::NoModifier) {
+        event->accept();
+        const int row = focusedRecordIndex();
+        if (row >= 0 && askYesNo(QStringLiteral("Delete record?")))
+            deleteRecord(row);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -79,10 +79,29 @@ public:
 
     QStandardItemModel* itemModel() const { return m_model; }
 
+    // Writes what the cell editor holds into its cell and closes it; nothing when no cell is
+    // being edited.
+    void commitPendingEdit();
+
+    // The Delete key (also with Ctrl) deletes the focused row once the user confirms
+    // "Delete record?". Off unless switched on.
+    void setKeyboardDeleting(bool on) { m_keyboardDeleting = on; }
+    bool keyboardDeleting() const { return m_keyboardDeleting; }
+
+signals:
+    // A double-click on a cell. A receiver that sets *handled keeps the grid from starting
+    // its own cell editing.
+    void cellDblClick(int row, int column, bool* handled);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QStandardItemModel* m_model;
     QList<TableColumn*> m_columns;
     int m_updateDepth = 0;
+    bool m_keyboardDeleting = false;
 };
 
 } // namespace platform

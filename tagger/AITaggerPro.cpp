@@ -113,6 +113,8 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
 
     wireHandlers();
     wireOutputHandlers();
+    wireAIHandlers();
+    wireBatchHandlers();
     if (Form1) {
         // The program ends with the main window; this window's close handler must not run
         // then, even when the platform closes every window on its way out.

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/CloudAI.h"
 #include "platform/Dialogs.h"
 #include "tagger/TaggerLayout.h"
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QMenu;
 
 namespace platform {
-class CloudAI;
 class IniFile;
 } // namespace platform
 
@@ -123,6 +124,58 @@ public:
     void cxCheckEditPropertiesChange();
     void cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers Shift);
 
+    // --- One request to the AI service and its answer ---
+    void cxButton5Click(); // "AI Tagging"
+    void CloudAI1Executed(const platform::CloudAI::Response* AResponse, int AHttpStatusCode,
+                          const QString& AHttpResult);
+    void CloudAI1RequestComplete(const platform::CloudAI::RequestResult& ARequestResult);
+    void CloudAI1RequestsComplete();
+    // A request is under way while the busy bar is shown (also with the window hidden).
+    bool requestRunning() const;
+    // The status text of a request that failed with this HTTP status (0: no answer).
+    static QString requestErrorText(int httpStatus);
+    // A fresh name for the fallback upload file: "tag_cache_", at least four upper-case
+    // hexadecimal digits of a number below 99999, ".jpg".
+    static QString tagCacheFileName();
+    // FCurrentBatchRowIndex while an answer is awaited for a row that has been removed from
+    // the batch list meanwhile: the answer is written nowhere.
+    static constexpr int kAwaitedRowRemoved = -2;
+
+    // --- The batch list ---
+    void btnLoadImagesClick(); // "Open Images"
+    void cxTableView1CellDblClick(int ARow, int AColumn, bool& AHandled);
+    void Tagselectedfile1Click();
+    // Enter arrives as '\r'; setting Key to QChar() swallows it.
+    void cxTableView1KeyPress(QChar& Key);
+    // Setting Key to 0 swallows the key.
+    void cxTableView1KeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void btnUpdateGirdRowClick(); // "Update Batch File"
+    void btnClearListClick();
+    void Deleterowdata1Click();
+    void Cleartagsofselectedfiles1Click();
+    void Cleartags1Click();
+    void Clearlist1Click();
+
+    // Reading batch-list rows: an empty cell gives an empty text.
+    struct BatchRowTexts {
+        QString fileName; // the image's full path
+        QString title;
+        QString description;
+        QString keywords;
+        QString adobeCategory;
+        QString shutterCategory1;
+        QString shutterCategory2;
+    };
+    BatchRowTexts batchRowTexts(int row) const;
+    QString batchCellText(int row, const platform::TableColumn* column) const;
+    // No keywords yet: no value, or nothing but characters up to code 32.
+    bool batchKeywordsEmpty(int row) const;
+    // The focused row when it is selected, else -1.
+    int selectedBatchRow() const;
+
+    // --- The batch run ---
+    void btnBatchTaggingClick(); // "Batch Tagging", and "Cancel" while a run goes
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -138,11 +191,30 @@ private:
     void assignKeysFrom(int value);
     void assignKeysTo(int value, bool mayRaiseMaximum);
 
+    // Requests, answers, the batch list and the batch run.
+    void wireAIHandlers();
+    void wireBatchHandlers();
+    void returnToIdle();
+    void deleteTagCacheFile();
+    void fillEditors(const QString& title, const QString& description, const QString& keywords);
+    void clearAnswerCells(int row);
+    // Keeps the awaited row's index right when rows are removed from the batch list.
+    void followAwaitedRow(int first, int last);
+    // Lets pending events run once; false once the program is ending.
+    bool pumpEvents();
+    // Lets events run, looking every 10 ms, until done() holds; false when the program
+    // began to end first.
+    bool waitUntil(const std::function<bool()>& done);
+    void runBatch(int rowCount, int untagged);
+    void endBatch();
+
     bool m_capsTaken = false;
     bool m_programEnding = false;
 
     // Connections of the output commands.
     void wireOutputHandlers();
+    // The batch run's last request was answered with 429 (its text then stays at the end).
+    bool m_lastBatchAnswerWas429 = false;
 };
 
 extern TfrmTaggerPro* frmTaggerPro;

@@ -67,3 +67,7 @@ QImage MakeThumbnail(const QString& path, int maxSide) {
     painter.end();
     return thumbnail;
 }
+
+QVariant BitmapToImageValue(const QImage& Bitmap) {
+    return QVariant::fromValue(Bitmap);
+}

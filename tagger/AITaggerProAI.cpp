@@ -1,0 +1,282 @@
+// "AI Tagging": one picture and its prompt go to the AI service, and the answer comes back
+// into the editors, or into the batch-list row that waits for it.
+#include "tagger/AITaggerPro.h"
+
+#include "keyword_db/Unit1.h"
+#include "platform/EditListCombo.h"
+#include "platform/Errors.h"
+#include "platform/ImageBox.h"
+#include "platform/Memo.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichEdit.h"
+#include "platform/StatusBar.h"
+#include "platform/TableView.h"
+#include "tagger/AIAnswer.h"
+#include "tagger/Categories.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+
+namespace {
+
+// Seeded once, when the program starts.
+QRandomGenerator& tagCacheNumbers() {
+    static QRandomGenerator generator(QRandomGenerator::system()->generate());
+    return generator;
+}
+[[maybe_unused]] const bool kSeededAtStart = (tagCacheNumbers(), true);
+
+QString temporaryFolder() {
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    return QDir::toNativeSeparators(folder);
+}
+
+// Blanks and control characters cut from both ends.
+QString trimmedText(const QString& text) {
+    int start = 0;
+    int end = int(text.size());
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(start, end - start);
+}
+
+// A category cell keeps the text as answered; a null or empty value names no category, and
+// the list's spelling of the symbols category is the agency's.
+QString categoryCellText(const QString& answered) {
+    return IsNoCategoryText(answered) ? QString() : tagger::canonicalCategoryName(answered);
+}
+
+} // namespace
+
+void TfrmTaggerPro::wireAIHandlers() {
+    connect(cxButton5, &QPushButton::clicked, this,
+            [this] { platform::runGuarded([this] { cxButton5Click(); }); });
+    connect(CloudAI1, &platform::CloudAI::Executed, this,
+            [this](const platform::CloudAI::Response* response, int status, const QString& result) {
+                platform::runGuarded([&] { CloudAI1Executed(response, status, result); });
+            });
+    connect(CloudAI1, &platform::CloudAI::RequestComplete, this,
+            [this](const platform::CloudAI::RequestResult& result) {
+                platform::runGuarded([&] { CloudAI1RequestComplete(result); });
+            });
+    connect(CloudAI1, &platform::CloudAI::RequestsComplete, this,
+            [this] { platform::runGuarded([this] { CloudAI1RequestsComplete(); }); });
+}
+
+bool TfrmTaggerPro::requestRunning() const {
+    return ProgressBar1->isVisibleTo(this);
+}
+
+QString TfrmTaggerPro::tagCacheFileName() {
+    const quint32 number = tagCacheNumbers().bounded(99999u);
+    return QStringLiteral("tag_cache_") +
+           QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+           QStringLiteral(".jpg");
+}
+
+QString TfrmTaggerPro::requestErrorText(int httpStatus) {
+    switch (httpStatus) {
+    case 0:
+        return QStringLiteral("Error 0: Connection timeout or Google Free Tier service "
+                              "overloaded. Try again later.");
+    case 429:
+        return QStringLiteral("Error 429: Free Tier API Limit reached. Try again later.");
+    case 503:
+        return QStringLiteral(
+            "Error 503: Google servers overloaded for Free Tier users. Try again later.");
+    default:
+        return QStringLiteral("AI Analysis failed (Error %1). Tag not counted.").arg(httpStatus);
+    }
+}
+
+void TfrmTaggerPro::cxButton5Click() {
+    if (cxImage1->isEmpty()) {
+        // No request follows, so no row may go on waiting for an answer.
+        FCurrentBatchRowIndex = -1;
+        platform::showMessage(QStringLiteral(
+            "Please click on Open Image button first\rand select image for tagging."));
+        return;
+    }
+    if (requestRunning())
+        return;
+
+    cxButton4->setEnabled(false);
+    cxButton5->setEnabled(false);
+    btnLoadImages->setEnabled(false);
+    btnCreateCSV->setEnabled(false);
+    // During a batch run the batch button is the run's "Cancel".
+    if (!FIsBatchProcessing)
+        btnBatchTagging->setEnabled(false);
+
+    try {
+        QString uploadFile = FActiveBatchFile;
+        if (uploadFile.isEmpty()) {
+            // A picture that reached the preview some other way (pasted) goes as it is held.
+            BaseTemp = temporaryFolder();
+            TempFile = QDir::toNativeSeparators(QDir(BaseTemp).filePath(tagCacheFileName()));
+            cxImage1->saveToFile(TempFile);
+            uploadFile = TempFile;
+        }
+
+        QString status;
+        if (FIsBatchProcessing)
+            status = FBatchProgressStr;
+        else if (!FCurrentFileNameOnly.isEmpty())
+            status = QStringLiteral("Analyzing: ") + FCurrentFileNameOnly + QStringLiteral("...");
+        else
+            status = QStringLiteral("Analyzing image...");
+        dxStatusBar1->setPanelText(0, status);
+        ProgressBar1->setVisible(true);
+        ProgressBar1->setMarquee(true);
+
+        CloudAI1->FilesClear();
+        CloudAI1->ContextClear();
+        CloudAI1->AddFile(uploadFile, platform::CloudAI::FileType::Image);
+
+        const int From = KeysFrom->value();
+        const int To = KeysTo->value();
+        const QString concept = trimmedText(edtConcept->Text());
+        QString prompt;
+        switch (AgencyCombo->itemIndex()) {
+        case 0:
+            prompt = BuildStandardPrompt(From, To, concept, edtAddKeywords->text(),
+                                         edtExcludeKeywords->text(), CategoryCheck->isChecked(),
+                                         PeopleCheck->isChecked());
+            break;
+        case 1:
+            prompt = BuildGettyPrompt(From, To, concept, edtAddKeywords->text(),
+                                      edtExcludeKeywords->text(), PeopleCheck->isChecked());
+            break;
+        default:
+            break; // a typed agency: the picture goes alone
+        }
+        CloudAI1->ContextText = prompt;
+        CloudAI1->Execute(QString());
+    } catch (...) {
+        // No request went out, so no event will bring the window back: it is idle again
+        // at once, and no row waits for an answer.
+        deleteTagCacheFile();
+        returnToIdle();
+        FCurrentBatchRowIndex = -1;
+        throw;
+    }
+}
+
+void TfrmTaggerPro::returnToIdle() {
+    ProgressBar1->setVisible(false);
+    ProgressBar1->setMarquee(false);
+    cxButton4->setEnabled(true);
+    cxButton5->setEnabled(true);
+    btnLoadImages->setEnabled(true);
+    btnCreateCSV->setEnabled(true);
+    btnBatchTagging->setEnabled(true);
+}
+
+void TfrmTaggerPro::deleteTagCacheFile() {
+    if (!TempFile.isEmpty() && QFileInfo::exists(TempFile))
+        QFile::remove(TempFile); // a file that stays behind harms nothing
+}
+
+void TfrmTaggerPro::fillEditors(const QString& title, const QString& description,
+                                const QString& keywords) {
+    edtTitle->setText(title);
+    memDescription->setPlainText(description);
+    memKeywords->clearAll();
+    if (!keywords.isEmpty())
+        memKeywords->textCursor().insertText(keywords, memKeywords->defaultCharFormat());
+}
+
+void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* AResponse,
+                                     int AHttpStatusCode, const QString& /*AHttpResult*/) {
+    FLastHttpStatusCode = AHttpStatusCode;
+    ProgressBar1->setVisible(false);
+    if (AHttpStatusCode != 200 || !AResponse) {
+        FCurrentBatchRowIndex = -1;
+        return;
+    }
+    const bool getty = AgencyCombo->itemIndex() == 1;
+
+    try {
+        const QString json = ExtractJsonObjectText(AResponse->text());
+        JsonReplyObject reply;
+        if (ParseJsonReplyObject(json, reply)) {
+            const QString title =
+                FindJsonValue(reply, QStringLiteral("title"), QStringLiteral("Title"));
+            const QString description =
+                FindJsonValue(reply, QStringLiteral("description"), QStringLiteral("Description"));
+            const QString adobe = FindJsonValue(reply, QStringLiteral("adobe_category"),
+                                                QStringLiteral("Adobe_Category"));
+            const QString shutter1 = FindJsonValue(reply, QStringLiteral("shutterstock_category_1"),
+                                                   QStringLiteral("Shutter1"));
+            const QString shutter2 = FindJsonValue(reply, QStringLiteral("shutterstock_category_2"),
+                                                   QStringLiteral("Shutter2"));
+            const QString keywords = JsonKeywordsText(reply);
+
+            if (!FIsBatchProcessing) {
+                fillEditors(title, description, keywords);
+                if (!getty && CategoryCheck->isChecked()) {
+                    SelectCategoryItem(AdobeCategory, adobe);
+                    SelectCategoryItem(ShutterCategory1, shutter1);
+                    SelectCategoryItem(ShutterCategory2, shutter2);
+                }
+                dxStatusBar1->setPanelText(0, QStringLiteral("Tagging Complete."));
+            }
+
+            const int row = FCurrentBatchRowIndex;
+            if (row >= 0 && row < cxTableView1->recordCount()) {
+                cxTableView1->beginUpdate();
+                cxTableView1->setValue(row, colTitle, title);
+                cxTableView1->setValue(row, colDescription, description);
+                cxTableView1->setValue(row, colKeywords, keywords);
+                if (!getty) {
+                    cxTableView1->setValue(row, colAdobeCat, categoryCellText(adobe));
+                    cxTableView1->setValue(row, colShutter1, categoryCellText(shutter1));
+                    cxTableView1->setValue(row, colShutter2, categoryCellText(shutter2));
+                }
+                cxTableView1->endUpdate();
+            }
+        }
+    } catch (...) {
+        // What was filled stays; the answer still counts.
+        FCurrentBatchRowIndex = -1;
+    }
+
+    deleteTagCacheFile();
+    FCurrentBatchRowIndex = -1;
+}
+
+void TfrmTaggerPro::CloudAI1RequestComplete(
+    const platform::CloudAI::RequestResult& ARequestResult) {
+    deleteTagCacheFile();
+    if (FLastHttpStatusCode != 429)
+        dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    returnToIdle();
+    if (ARequestResult.Success) {
+        if (Form1) {
+            ++Form1->AICounter;
+            lblAICount->setText(QString::number(Form1->AICounter));
+        }
+    } else {
+        dxStatusBar1->setPanelText(0, requestErrorText(FLastHttpStatusCode));
+    }
+}
+
+void TfrmTaggerPro::CloudAI1RequestsComplete() {
+    cxButton4->setEnabled(true);
+    cxButton5->setEnabled(true);
+    btnLoadImages->setEnabled(true);
+    btnBatchTagging->setEnabled(true);
+    btnCreateCSV->setEnabled(true);
+}

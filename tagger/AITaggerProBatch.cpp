@@ -1,0 +1,297 @@
+// The batch list: one row per picture with its thumbnail, hidden path and answer cells; rows
+// are added, tagged one at a time, reviewed, written back from the editors, cleared and
+// deleted.
+#include "tagger/AITaggerPro.h"
+
+#include "common/AppPaths.h"
+#include "platform/ControlEvents.h"
+#include "platform/EditListCombo.h"
+#include "platform/Errors.h"
+#include "platform/ImageBox.h"
+#include "platform/Memo.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichEdit.h"
+#include "platform/StatusBar.h"
+#include "platform/TableView.h"
+#include "tagger/AIAnswer.h"
+#include "tagger/Categories.h"
+#include "tagger/Thumbnail.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+namespace {
+
+template <typename Sender, typename Signal>
+void wireBatch(Sender* sender, Signal signal, TfrmTaggerPro* form,
+               void (TfrmTaggerPro::*handler)()) {
+    QObject::connect(sender, signal, form,
+                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
+}
+
+// Shows a row's category text in a category box: the item of that name, the name added to
+// the list when the list lacks it, or no selection for an empty text.
+void showCategoryText(QComboBox* combo, const QString& text) {
+    if (IsNoCategoryText(text)) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    const QString wanted = tagger::canonicalCategoryName(text.trimmed());
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+        if (tagger::canonicalCategoryName(combo->itemText(i))
+                .compare(wanted, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0) {
+        combo->addItem(text);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+} // namespace
+
+void TfrmTaggerPro::wireBatchHandlers() {
+    wireBatch(btnLoadImages, &QPushButton::clicked, this, &TfrmTaggerPro::btnLoadImagesClick);
+    wireBatch(btnUpdateGirdRow, &QPushButton::clicked, this, &TfrmTaggerPro::btnUpdateGirdRowClick);
+    wireBatch(btnClearList, &QPushButton::clicked, this, &TfrmTaggerPro::btnClearListClick);
+    wireBatch(btnBatchTagging, &QPushButton::clicked, this, &TfrmTaggerPro::btnBatchTaggingClick);
+    wireBatch(Tagselectedfile1, &QAction::triggered, this, &TfrmTaggerPro::Tagselectedfile1Click);
+    wireBatch(Deleterowdata1, &QAction::triggered, this, &TfrmTaggerPro::Deleterowdata1Click);
+    wireBatch(Cleartagsofselectedfiles1, &QAction::triggered, this,
+              &TfrmTaggerPro::Cleartagsofselectedfiles1Click);
+    wireBatch(Cleartags1, &QAction::triggered, this, &TfrmTaggerPro::Cleartags1Click);
+    wireBatch(Clearlist1, &QAction::triggered, this, &TfrmTaggerPro::Clearlist1Click);
+
+    connect(cxTableView1, &platform::TableView::cellDblClick, this,
+            [this](int row, int column, bool* handled) {
+                platform::runGuarded([&] { cxTableView1CellDblClick(row, column, *handled); });
+            });
+    platform::onKeyPress(cxTableView1, [this](QChar& Key) { cxTableView1KeyPress(Key); });
+    platform::onKeyDown(cxTableView1, [this](int& Key, Qt::KeyboardModifiers Shift) {
+        cxTableView1KeyDown(Key, Shift);
+    });
+    cxTableView1->setKeyboardDeleting(true);
+    connect(cxTableView1->itemModel(), &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { followAwaitedRow(first, last); });
+}
+
+// --- reading rows ---------------------------------------------------------------------------
+
+QString TfrmTaggerPro::batchCellText(int row, const platform::TableColumn* column) const {
+    return cxTableView1->value(row, column).toString();
+}
+
+TfrmTaggerPro::BatchRowTexts TfrmTaggerPro::batchRowTexts(int row) const {
+    BatchRowTexts texts;
+    texts.fileName = batchCellText(row, colFileName);
+    texts.title = batchCellText(row, colTitle);
+    texts.description = batchCellText(row, colDescription);
+    texts.keywords = batchCellText(row, colKeywords);
+    texts.adobeCategory = batchCellText(row, colAdobeCat);
+    texts.shutterCategory1 = batchCellText(row, colShutter1);
+    texts.shutterCategory2 = batchCellText(row, colShutter2);
+    return texts;
+}
+
+bool TfrmTaggerPro::batchKeywordsEmpty(int row) const {
+    const QString keywords = batchCellText(row, colKeywords);
+    for (const QChar c : keywords) {
+        if (c.unicode() > 32)
+            return false;
+    }
+    return true;
+}
+
+int TfrmTaggerPro::selectedBatchRow() const {
+    const int row = cxTableView1->focusedRecordIndex();
+    if (row < 0 || !cxTableView1->selectionModel() ||
+        !cxTableView1->selectionModel()->isRowSelected(row, QModelIndex()))
+        return -1;
+    return row;
+}
+
+void TfrmTaggerPro::followAwaitedRow(int first, int last) {
+    if (FCurrentBatchRowIndex < 0)
+        return;
+    if (FCurrentBatchRowIndex > last)
+        FCurrentBatchRowIndex -= last - first + 1;
+    else if (FCurrentBatchRowIndex >= first)
+        FCurrentBatchRowIndex = kAwaitedRowRemoved;
+}
+
+// --- filling the list -----------------------------------------------------------------------
+
+void TfrmTaggerPro::btnLoadImagesClick() {
+    const QStringList files = platform::Dialogs::instance().showFileDialog(OpenPictureDialog2);
+    if (files.isEmpty())
+        return;
+    const int total = int(files.size());
+    for (int n = 1; n <= total; ++n) {
+        const QString& path = files.at(n - 1);
+        // A picture that cannot be read ends the command here, before it leaves a row without
+        // a picture or a path behind.
+        const QImage thumbnail = MakeThumbnail(path, 128);
+        const int row = cxTableView1->appendRecord();
+        cxTableView1->setValue(row, colImage, BitmapToImageValue(thumbnail));
+        cxTableView1->setValue(row, colFileName, path);
+        dxStatusBar1->setPanelText(
+            0, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
+        QCoreApplication::processEvents();
+    }
+    dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+}
+
+// --- one row ----------------------------------------------------------------------------------
+
+void TfrmTaggerPro::cxTableView1CellDblClick(int ARow, int /*AColumn*/, bool& AHandled) {
+    // Double-clicking a row tags it; the grid never starts editing a cell on it.
+    AHandled = true;
+    if (ProgressBar1->marqueeRunning())
+        return;
+    edtTitle->clear();
+    memDescription->clear();
+    memKeywords->clearAll();
+    AdobeCategory->setCurrentIndex(-1);
+    ShutterCategory1->setCurrentIndex(-1);
+    ShutterCategory2->setCurrentIndex(-1);
+
+    const BatchRowTexts row = batchRowTexts(ARow);
+    if (row.fileName.isEmpty() || !QFileInfo::exists(row.fileName))
+        return;
+    fillEditors(row.title, row.description, row.keywords);
+    SelectCategoryItem(AdobeCategory, row.adobeCategory);
+    SelectCategoryItem(ShutterCategory1, row.shutterCategory1);
+    SelectCategoryItem(ShutterCategory2, row.shutterCategory2);
+
+    FIsBatchProcessing = false;
+    FCurrentBatchRowIndex = ARow;
+    LoadImageForTagging(row.fileName);
+    QCoreApplication::processEvents();
+    cxButton5Click();
+}
+
+void TfrmTaggerPro::Tagselectedfile1Click() {
+    const int row = cxTableView1->focusedRecordIndex();
+    if (row < 0) {
+        platform::showMessage(QStringLiteral("Please select a file in the list first."));
+        return;
+    }
+    bool handled = false;
+    cxTableView1CellDblClick(row, 0, handled);
+}
+
+void TfrmTaggerPro::cxTableView1KeyPress(QChar& Key) {
+    if (Key != QLatin1Char('\r'))
+        return;
+    cxTableView1->commitPendingEdit();
+    const int row = cxTableView1->focusedRecordIndex();
+    if (row < 0)
+        return;
+    // A review during a batch run must not send the run's answers into the editors.
+    const bool wasBatchProcessing = FIsBatchProcessing;
+    FIsBatchProcessing = true;
+    try {
+        const BatchRowTexts texts = batchRowTexts(row);
+        LoadImageForTagging(texts.fileName);
+        fillEditors(texts.title, texts.description, texts.keywords);
+        showCategoryText(AdobeCategory, texts.adobeCategory);
+        showCategoryText(ShutterCategory1, texts.shutterCategory1);
+        showCategoryText(ShutterCategory2, texts.shutterCategory2);
+    } catch (...) {
+        FIsBatchProcessing = wasBatchProcessing;
+        Key = QChar();
+        throw;
+    }
+    FIsBatchProcessing = wasBatchProcessing;
+    Key = QChar();
+}
+
+void TfrmTaggerPro::cxTableView1KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
+    if (Key == Qt::Key_Delete && ProgressBar1->marqueeRunning())
+        Key = 0;
+}
+
+void TfrmTaggerPro::btnUpdateGirdRowClick() {
+    const QString shown = lblFileName->text();
+    int target = -1;
+    for (int row = 0; row < cxTableView1->recordCount() && target < 0; ++row) {
+        if (common::fileNameOf(batchCellText(row, colFileName)) == shown)
+            target = row;
+    }
+    if (target < 0) {
+        platform::showMessage(QStringLiteral("Edited image does not exist in the batch list!"));
+        return;
+    }
+    cxTableView1->beginUpdate();
+    cxTableView1->setFocusedRecordIndex(target);
+    cxTableView1->setValue(target, colTitle, edtTitle->text());
+    cxTableView1->setValue(target, colDescription, memDescription->toPlainText());
+    cxTableView1->setValue(target, colKeywords, memKeywords->plainText());
+    if (AgencyCombo->itemIndex() != 1) {
+        cxTableView1->setValue(target, colAdobeCat, AdobeCategory->currentText());
+        cxTableView1->setValue(target, colShutter1, ShutterCategory1->currentText());
+        cxTableView1->setValue(target, colShutter2, ShutterCategory2->currentText());
+    }
+    cxTableView1->endUpdate();
+}
+
+// --- clearing and deleting --------------------------------------------------------------------
+
+void TfrmTaggerPro::clearAnswerCells(int row) {
+    for (const platform::TableColumn* column :
+         {colTitle, colDescription, colKeywords, colAdobeCat, colShutter1, colShutter2})
+        cxTableView1->setValue(row, column, QVariant());
+}
+
+void TfrmTaggerPro::btnClearListClick() {
+    if (!platform::askYesNo(QStringLiteral("Do you really want to delete all rows in batch list?")))
+        return;
+    cxTableView1->beginUpdate();
+    cxTableView1->clearRecords();
+    cxTableView1->endUpdate();
+}
+
+void TfrmTaggerPro::Clearlist1Click() {
+    if (!platform::askYesNo(QStringLiteral("Are you sure you want to clear ALL images?")))
+        return;
+    cxTableView1->beginUpdate();
+    cxTableView1->clearRecords();
+    cxTableView1->endUpdate();
+}
+
+void TfrmTaggerPro::Cleartags1Click() {
+    if (!platform::askYesNo(
+            QStringLiteral("Are you sure you want to clear all metadata tags for this batch?")))
+        return;
+    cxTableView1->beginUpdate();
+    for (int row = 0; row < cxTableView1->recordCount(); ++row)
+        clearAnswerCells(row);
+    cxTableView1->endUpdate();
+}
+
+void TfrmTaggerPro::Cleartagsofselectedfiles1Click() {
+    const int row = selectedBatchRow();
+    if (row < 0)
+        return;
+    cxTableView1->beginUpdate();
+    clearAnswerCells(row);
+    cxTableView1->endUpdate();
+}
+
+void TfrmTaggerPro::Deleterowdata1Click() {
+    const int row = selectedBatchRow();
+    if (cxTableView1->recordCount() == 0 || row < 0) {
+        platform::showMessage(QStringLiteral("No selected record in list."));
+        return;
+    }
+    cxTableView1->deleteRecord(row);
+}
