@@ -1,5 +1,6 @@
 // Merging a large file into a large Getty word list: our collation-ordered lookup beside the
 // plain approach that compares each new line with every line of the list.
+#include "common/TextMarks.h"
 #include "tagger/WordLists.h"
 
 #include <QCollator>
@@ -28,7 +29,7 @@ int plainMerge(QStringList& list, const QStringList& chosen) {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     int taken = 0;
     for (const QString& raw : chosen) {
-        const QString line = wordlists::trimBlanks(raw);
+        const QString line = common::trimControls(raw);
         if (line.isEmpty() || !line.contains(QLatin1String("->")))
             continue;
         bool found = false;

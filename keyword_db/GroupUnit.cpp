@@ -1,4 +1,5 @@
 #include "keyword_db/GroupUnit.h"
+#include "common/TextMarks.h"
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
@@ -17,16 +18,6 @@
 TGroupFrm* GroupFrm = nullptr;
 
 namespace {
-QString trimBlanksAndControls(const QString& text) {
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
-
 QStringList itemsOf(const QComboBox* combo) {
     QStringList items;
     items.reserve(combo->count());
@@ -214,7 +205,7 @@ void TGroupFrm::deleteBtnClick() {
 void TGroupFrm::MoveBtnClick() {
     const QString source = FromGroupCombo->currentText();
     const QString destination = ToGroupCombo->currentText();
-    if (source == destination || trimBlanksAndControls(destination).isEmpty()) {
+    if (source == destination || common::trimControls(destination).isEmpty()) {
         platform::showMessage(QStringLiteral("Wrong destination group!"));
         return;
     }

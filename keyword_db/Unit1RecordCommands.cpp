@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 const QString kBrowse = QStringLiteral("BROWSE");
@@ -53,16 +54,6 @@ int currentId(platform::Query* query) {
     return int(query->FieldByName(QStringLiteral("ID")).asLargeInt());
 }
 
-template <typename F> class Finally {
-public:
-    explicit Finally(F action) : m_action(std::move(action)) {}
-    ~Finally() { m_action(); }
-    Finally(const Finally&) = delete;
-    Finally& operator=(const Finally&) = delete;
-
-private:
-    F m_action;
-};
 } // namespace
 
 void TForm1::bindRecordCommands() {
@@ -217,7 +208,7 @@ void TForm1::DeleteRecordClick() {
         return;
     platform::Query* query = DM->FDQuery1;
     query->DisableControls();
-    Finally resume([query] { query->EnableControls(); });
+    const auto resume = qScopeGuard([query] { query->EnableControls(); });
 
     RecordID = currentId(query);
     query->Close();
@@ -230,7 +221,7 @@ void TForm1::DeleteRecordClick() {
     // left at all.
     if (query->IsEmpty()) {
         GroupCombo->setUpdatesEnabled(false);
-        Finally repaint([this] { GroupCombo->setUpdatesEnabled(true); });
+        const auto repaint = qScopeGuard([this] { GroupCombo->setUpdatesEnabled(true); });
         PopuniGroupCombo(GroupCombo);
     }
 }

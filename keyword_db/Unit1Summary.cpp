@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -46,17 +47,6 @@ void applyStyle(platform::RichEdit* editor, const QColor& colour, int size, bool
     editor->mergeCurrentCharFormat(style);
 }
 
-// Runs its action when the scope ends, also when an error leaves it.
-template <typename F> class Finally {
-public:
-    explicit Finally(F action) : m_action(std::move(action)) {}
-    ~Finally() { m_action(); }
-    Finally(const Finally&) = delete;
-    Finally& operator=(const Finally&) = delete;
-
-private:
-    F m_action;
-};
 } // namespace
 
 void TForm1::bindSummaryEditor() {
@@ -152,7 +142,7 @@ void TForm1::ReplaceEdit1KeyPress(QChar& Key) {
         return;
     Key = QChar();
     platform::RichEdit* summary = cxRichEdit2;
-    Finally reset([this, summary] {
+    const auto reset = qScopeGuard([this, summary] {
         RemoveYellowRichEdit(summary);
         SearchEdit2->clear();
         ReplaceEdit1->clear();
@@ -165,7 +155,7 @@ void TForm1::ReplaceEdit1KeyPress(QChar& Key) {
     QTextDocument* document = summary->document();
     QTextCursor edit(document);
     edit.beginEditBlock();
-    Finally closeEdit([&edit] { edit.endEditBlock(); });
+    const auto closeEdit = qScopeGuard([&edit] { edit.endEditBlock(); });
     int firstReplaced = -1;
     for (auto it = MatchPositions.crbegin(); it != MatchPositions.crend(); ++it) {
         const int position = *it;

@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/Cp1252.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -8,23 +10,6 @@
 namespace platform {
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five holes pass through as the
-// C1 control of the same number, as Windows itself reads them.
-const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-int cp1252Byte(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
 
 // Characters whose similar form is not found by decomposition.
 int bestFitByte(char16_t c) {
@@ -94,7 +79,7 @@ int similarByte(char16_t c) {
         return fixed;
     const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_KD);
     if (decomposed.size() == 1 && decomposed.at(0).unicode() != c) {
-        const int b = cp1252Byte(decomposed.at(0).unicode());
+        const int b = cp1252::toByte(decomposed.at(0).unicode());
         if (b >= 0)
             return b;
     }
@@ -106,7 +91,7 @@ int similarByte(char16_t c) {
                 marksOnly = false;
         }
         if (marksOnly && decomposed.at(0).unicode() != c) {
-            const int b = cp1252Byte(decomposed.at(0).unicode());
+            const int b = cp1252::toByte(decomposed.at(0).unicode());
             if (b >= 0)
                 return b;
         }
@@ -123,13 +108,7 @@ bool isValidUtf8(const QByteArray& bytes) {
 }
 
 QString fromWindows1252(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const uchar b = uchar(ch);
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
-    }
-    return text;
+    return cp1252::decode(bytes.constData(), bytes.size());
 }
 
 QByteArray toWindows1252(const QString& text) {
@@ -137,7 +116,7 @@ QByteArray toWindows1252(const QString& text) {
     bytes.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        int b = cp1252Byte(c);
+        int b = cp1252::toByte(c);
         if (b < 0 && QChar::isHighSurrogate(c) && i + 1 < text.size() &&
             QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             // One replacement for the whole character, not one per half.

@@ -1,4 +1,5 @@
 #include "tagger/AIAnswer.h"
+#include "common/TextMarks.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -162,17 +163,6 @@ QString normalisedKey(const QString& key) {
     return asciiUpper(result);
 }
 
-// Blanks and control characters (codes up to 32) cut from both ends.
-QString trimControls(const QString& text) {
-    int start = 0;
-    int end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
-
 int findContaining(const QComboBox* combo, const QLocale& locale, const QString& needle) {
     for (int i = 0; i < combo->count(); ++i) {
         if (locale.toLower(combo->itemText(i)).contains(needle))
@@ -247,7 +237,7 @@ QString JsonKeywordsText(const JsonReplyObject& obj) {
 }
 
 bool IsNoCategoryText(const QString& text) {
-    const QString trimmed = trimControls(text);
+    const QString trimmed = common::trimControls(text);
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
@@ -261,7 +251,7 @@ void SelectCategoryItem(QComboBox* combo, const QString& text) {
         return;
     }
     const QLocale locale;
-    const QString wanted = locale.toLower(trimControls(text));
+    const QString wanted = locale.toLower(common::trimControls(text));
     int index = findContaining(combo, locale, wanted);
     // Older answers and stored rows spell the Shutterstock category "Sings/Symbols"; the
     // list may hold either spelling, and both name the same category.

@@ -1,5 +1,6 @@
 // "AI Tagging": one picture and its prompt go to the AI service, and the answer comes back
 // into the editors, or into the batch-list row that waits for it.
+#include "common/TextMarks.h"
 #include "tagger/AITaggerPro.h"
 
 #include "keyword_db/Unit1.h"
@@ -39,17 +40,6 @@ QString temporaryFolder() {
     if (folder.isEmpty())
         folder = QStringLiteral("/tmp");
     return QDir::toNativeSeparators(folder);
-}
-
-// Blanks and control characters cut from both ends.
-QString trimmedText(const QString& text) {
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
 }
 
 // A category cell keeps the text as answered; a null or empty value names no category, and
@@ -147,7 +137,7 @@ void TfrmTaggerPro::cxButton5Click() {
 
         const int From = KeysFrom->value();
         const int To = KeysTo->value();
-        const QString concept = trimmedText(edtConcept->Text());
+        const QString concept = common::trimControls(edtConcept->Text());
         QString prompt;
         switch (AgencyCombo->itemIndex()) {
         case 0:

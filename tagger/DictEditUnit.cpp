@@ -1,6 +1,7 @@
 #include "tagger/DictEditUnit.h"
 
 #include "common/AppPaths.h"
+#include "common/TextMarks.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Errors.h"
 #include "platform/StatusBar.h"
@@ -206,8 +207,8 @@ void TfrmDictEditor::LoadDictionary() {
         const qsizetype at = line.indexOf(arrow);
         if (at < 0)
             continue;
-        rows.append({wordlists::trimBlanks(line.left(at)),
-                     wordlists::trimBlanks(line.mid(at + arrow.size()))});
+        rows.append({common::trimControls(line.left(at)),
+                     common::trimControls(line.mid(at + arrow.size()))});
     }
     tvDict->rows()->setRows(rows);
 }
@@ -221,7 +222,7 @@ void TfrmDictEditor::LoadBlacklist() {
         return;
     QList<QStringList> rows;
     for (const QString& line : readOrRaise(path)) {
-        const QString word = wordlists::trimBlanks(line);
+        const QString word = common::trimControls(line);
         if (!word.isEmpty())
             rows.append({word});
     }
@@ -233,11 +234,11 @@ void TfrmDictEditor::SaveDictionary() {
     QStringList lines;
     lines.reserve(rows->rowCount());
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const QString word = wordlists::trimBlanks(rows->cell(row, colOld));
+        const QString word = common::trimControls(rows->cell(row, colOld));
         if (word.isEmpty())
             continue;
         lines.append(word + QLatin1String(wordlists::kArrow) +
-                     wordlists::trimBlanks(rows->cell(row, colGetty)));
+                     common::trimControls(rows->cell(row, colGetty)));
     }
     wordlists::sortWordList(lines);
     writeOrRaise(listPath(wordlists::kDictionaryFile), lines);
@@ -248,7 +249,7 @@ void TfrmDictEditor::SaveBlacklist() {
     QStringList lines;
     lines.reserve(rows->rowCount());
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const QString word = wordlists::trimBlanks(rows->cell(row, colBlacklistWord));
+        const QString word = common::trimControls(rows->cell(row, colBlacklistWord));
         if (!word.isEmpty())
             lines.append(word);
     }
@@ -259,7 +260,7 @@ void TfrmDictEditor::SaveBlacklist() {
 bool TfrmDictEditor::edtWordKeyPress(QChar Key) {
     if (Key != QLatin1Char('\r'))
         return false;
-    const QString word = wordlists::trimBlanks(edtWord->text());
+    const QString word = common::trimControls(edtWord->text());
     if (!word.isEmpty()) {
         const int row = tvDict->findShown(colOld, word);
         if (row >= 0)
@@ -282,8 +283,8 @@ bool TfrmDictEditor::edtBlacklistedKeyPress(QChar Key) {
 }
 
 void TfrmDictEditor::btnAddClick() {
-    const QString word = wordlists::trimBlanks(edtWord->text());
-    const QString correction = wordlists::trimBlanks(edtWordCorrect->text());
+    const QString word = common::trimControls(edtWord->text());
+    const QString correction = common::trimControls(edtWordCorrect->text());
     if (word.isEmpty() || correction.isEmpty()) {
         platform::showMessage(
             QStringLiteral("Please enter both the original word and the correction."));
@@ -311,7 +312,7 @@ void TfrmDictEditor::btnAddClick() {
 }
 
 void TfrmDictEditor::btnAddBlacklistedClick() {
-    const QString word = wordlists::trimBlanks(edtBlacklisted->text());
+    const QString word = common::trimControls(edtBlacklisted->text());
     if (word.isEmpty())
         return;
     if (tvDict->findShown(colOld, word) >= 0 ||

@@ -1,4 +1,5 @@
 #include "tagger/PromptBuilder.h"
+#include "common/TextMarks.h"
 
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
@@ -56,7 +57,7 @@ QString adobeList(const QStringList& items) {
     QString lines;
     for (const QString& item : items)
         lines += item + kCrLf;
-    return trimControls(lines).replace(kCrLf, QLatin1String(", "));
+    return common::trimControls(lines).replace(kCrLf, QLatin1String(", "));
 }
 
 QString standardKeywordCount(int from, int to) {
@@ -76,7 +77,7 @@ QString bannedStrings(const PromptInput& input) {
         const qsizetype arrow = line.indexOf(QLatin1String("->"));
         if (arrow < 0)
             continue;
-        const QString source = trimControls(line.left(arrow));
+        const QString source = common::trimControls(line.left(arrow));
         if (!source.isEmpty())
             list += QLatin1String(", \"") + source + QLatin1Char('"');
     }
@@ -92,16 +93,6 @@ void readWholeLines(const QString& path, QStringList* lines) {
 }
 
 } // namespace
-
-QString trimControls(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString commaText(const QStringList& items) {
     if (items.size() == 1 && items.front().isEmpty())
@@ -121,7 +112,7 @@ QString commaText(const QStringList& items) {
 }
 
 QString buildStandardPrompt(const PromptInput& input) {
-    const QString concept = trimControls(input.concept);
+    const QString concept = common::trimControls(input.concept);
     Text t;
     t << "<system_instruction>\r\n"
          "ROLE: Professional Adobe and Shutterstock Tagging Specialist & Senior Metadata "
@@ -316,7 +307,7 @@ QString buildGettyPrompt(const PromptInput& input) {
 
     t << "<input_data>"
       << "\r\n";
-    t << "CONCEPT: " << trimControls(input.concept) << "\r\n";
+    t << "CONCEPT: " << common::trimControls(input.concept) << "\r\n";
     t << "MANDATORY_TERMS: " << input.include << "\r\n";
     if (input.people)
         t << "<getty_people_rules>\r\n"

@@ -1,4 +1,5 @@
 #include "tagger/WordLists.h"
+#include "common/TextMarks.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -21,18 +22,6 @@ char16_t foldAZ(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 } // namespace
-
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
-}
 
 bool sameTextIgnoringAZCase(const QString& a, const QString& b) {
     if (a.size() != b.size())
@@ -66,7 +55,7 @@ int mergeWordList(QStringList& list, const QStringList& chosen, bool corrections
     std::set<QString, decltype(less)> present(list.cbegin(), list.cend(), less);
     int taken = 0;
     for (const QString& raw : chosen) {
-        const QString line = trimBlanks(raw);
+        const QString line = common::trimControls(raw);
         if (line.isEmpty())
             continue;
         if (correctionsOnly && !line.contains(QLatin1String(kArrow)))

@@ -17,10 +17,6 @@ inline constexpr char kBlacklistBackup[] = "GettyBlackList.bak";
 // What separates a source word from its correction.
 inline constexpr char kArrow[] = "->";
 
-// The text without blanks and control characters (codes up to 32) at either end; other
-// spaces, such as the no-break space, are kept.
-QString trimBlanks(const QString& text);
-
 // Equal when only the case of the letters A to Z differs.
 bool sameTextIgnoringAZCase(const QString& a, const QString& b);
 

@@ -2,6 +2,7 @@
 // and which grid is reloaded.
 #include "DictEditorDriver.h"
 
+#include "common/TextMarks.h"
 #include "tagger/WordLists.h"
 
 using platform::BoxKind;
@@ -38,7 +39,7 @@ private slots:
     void trimBlanks() {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
-        QCOMPARE(wordlists::trimBlanks(text), trimmed);
+        QCOMPARE(common::trimControls(text), trimmed);
     }
 
     void sortIgnoresCaseAndKeepsEqualLinesInOrder() {
