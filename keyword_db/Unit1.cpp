@@ -9,6 +9,7 @@
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
+#include "platform/WindowFrame.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -55,9 +56,10 @@ TForm1::~TForm1() {
 
 void TForm1::buildFrame() {
     setWindowTitle(QStringLiteral("Quillmark"));
-    // The minimum outer size of 1067 x 806 leaves this much client area inside a standard
-    // window frame; the frame itself belongs to the desktop.
-    setMinimumSize(1051, 767);
+    // The minimum is an outer size; the client area's minimum follows from the frame the
+    // desktop draws, once it is known.
+    m_frame = new platform::WindowFrame(this);
+    m_frame->setMinimumFrameSize(QSize(1067, 806));
     resize(1072, 767);
     move(0, 0);
 

@@ -29,6 +29,7 @@ class DBGrid;
 class DataSource;
 class RichEdit;
 class StatusBar;
+class WindowFrame;
 } // namespace platform
 
 // The main window: composes batches on the create card, finds stored ones on the search card.
@@ -175,6 +176,8 @@ private:
     void applyRibbonLayoutSetting(const platform::IniFile& ini);
 
     bool m_shown = false;
+    // The outer frame the settings file stores: position and size with the title bar.
+    platform::WindowFrame* m_frame = nullptr;
 };
 
 extern TForm1* Form1;

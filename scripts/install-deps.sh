@@ -7,6 +7,9 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins libgl-dev
     libsqlite3-dev libhunspell-dev hunspell-en-us libzip-dev
     nlohmann-json3-dev libjpeg62-turbo-dev
+    libxcb1-dev
+    # The window-geometry test runs the program under a real window manager on its own X server.
+    xvfb openbox qt6-qpa-plugins
 )
 
 missing=()
