@@ -83,8 +83,9 @@ public:
     // Replaces the content like loadRtf, for a viewer. A long text (a summary of a megabyte)
     // is read on a worker thread and then appended in slices between events, so the window
     // never waits on it; the top of the text shows first. `displayed` is emitted once the
-    // whole text is in place (at once for a short text). Code that reads or marks the text
-    // calls finishDisplay first.
+    // whole text is in place (at once for a short text). plainText, Text and saveRtf put the
+    // whole text in place first; code that works on the document itself (search marks, a
+    // cursor of its own) calls finishDisplay first.
     void displayRtf(const QByteArray& rtf);
     // Whether a text given to displayRtf is not wholly in place yet.
     bool displayPending() const;

@@ -53,7 +53,7 @@ private slots:
         if (bytes > 100000) {
             // The window gets its turn before the whole text is in.
             QVERIFY(viewer.displayPending());
-            QVERIFY(!viewer.plainText().endsWith(QLatin1String("END ALPHA")));
+            QVERIFY(!viewer.document()->toPlainText().contains(QLatin1String("END ALPHA")));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.displayPending(), 30000);
         QCOMPARE(displayed.count(), 1);
@@ -98,6 +98,14 @@ private slots:
         QVERIFY(viewer.plainText().endsWith(QLatin1String("END GAMMA")));
         viewer.finishDisplay(); // nothing pending: nothing happens
         QVERIFY(viewer.plainText().endsWith(QLatin1String("END GAMMA")));
+
+        // Reading the text, or saving it, takes all of it too.
+        viewer.displayRtf(summary("EPSILON", 500 * 1024));
+        QVERIFY(viewer.displayPending());
+        QVERIFY(viewer.saveRtf().contains("END EPSILON"));
+        QVERIFY(!viewer.displayPending());
+        viewer.displayRtf(summary("ZETA", 500 * 1024));
+        QVERIFY(viewer.plainText().endsWith(QLatin1String("END ZETA")));
     }
 
     // A viewer closed while its text is read leaves nothing behind to crash on.
