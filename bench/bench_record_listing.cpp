@@ -301,12 +301,33 @@ int main(int argc, char** argv) {
         }
         settle();
     }
-    turns.insert(turns.end(), presses.begin(), presses.end());
-    std::sort(turns.begin(), turns.end());
+    // Only turns that did work count: while the worker reads, the loop above spins idle.
+    std::vector<double> working;
+    for (double t : turns)
+        if (t > 0.5)
+            working.push_back(t);
+    working.insert(working.end(), presses.begin(), presses.end());
+    std::sort(working.begin(), working.end());
     std::sort(turnsCpu.begin(), turnsCpu.end());
-    line("longest wait of one move, 1 MB summaries", turns.back(), "ms", "limit", 50);
-    line("  99th percentile of the waits", turns[turns.size() * 99 / 100], "ms", "limit", 50);
+    line("longest wait of one move, 1 MB summaries", working.back(), "ms", "limit", 50);
+    line("  99th percentile of the waits", working[working.size() * 99 / 100], "ms", "limit", 50);
+    line("  median of the waits", working[working.size() / 2], "ms", "limit", 50);
     line("  longest in UI-thread CPU", turnsCpu.back(), "ms", "limit", 50);
+    // The machine's own jitter over a run as long: a fixed piece of work of about the size of
+    // one slice, timed as often as the turns above. On a shared virtual machine its longest
+    // run shows how much of the longest wait is the machine's.
+    std::vector<double> fixed;
+    for (size_t i = 0; i < working.size(); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        volatile unsigned x = 0;
+        for (int k = 0; k < 3000000; ++k)
+            x = x * 1664525u + 1013904223u;
+        fixed.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(fixed.begin(), fixed.end());
+    std::printf("  machine jitter: fixed work, median %.1f ms, longest %.1f ms (%zu runs)\n",
+                fixed[fixed.size() / 2], fixed.back(), fixed.size());
     line("  key press handled (median)", median(presses), "ms", "limit", 50);
     line("  top of the summary shown (median)", median(shown), "ms", "", -1);
 

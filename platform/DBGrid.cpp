@@ -13,7 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <string_view>
+#include <cstring>
 
 namespace platform {
 
@@ -55,54 +55,62 @@ int compareValues(const QVariant& a, const QVariant& b) {
 
 // Orders rows by texts without regard to letter case, the way QString::compare does with
 // Qt::CaseInsensitive, empty cells first and equal texts in row order. Every text is folded
-// once into one buffer; rows then sort on their first four folded characters packed into an
-// integer and compare the rest only when those agree.
+// once into one buffer of big-endian code units, whose byte order is the texts' order, so two
+// texts compare with memcmp; rows sort first on their leading four folded characters packed
+// into an integer.
 void sortTexts(const std::vector<QVariant>& values, bool descending, std::vector<int>& rows) {
     const size_t n = values.size();
-    std::vector<char16_t> folded;
-    std::vector<qsizetype> start(n + 1, 0);
     struct Key {
         quint64 prefix;
+        quint32 start; // in bytes
+        quint32 length;
         int row;
         bool empty;
     };
     std::vector<Key> keys(n);
+    std::vector<uchar> folded;
+    size_t total = 0;
+    for (const QVariant& v : values)
+        total += v.isValid() ? size_t(static_cast<const QString*>(v.constData())->size()) : 0;
+    folded.reserve(total * 2);
     for (size_t r = 0; r < n; ++r) {
-        start[r] = static_cast<qsizetype>(folded.size());
-        const QString text = values[r].toString();
-        for (const QChar c : text) {
-            char16_t u = c.unicode();
-            if (u < 0x80) {
-                if (u >= 'A' && u <= 'Z')
-                    u = char16_t(u + ('a' - 'A'));
-            } else if (!c.isSurrogate()) {
-                u = QChar::toCaseFolded(u);
+        Key& key = keys[r];
+        key.row = static_cast<int>(r);
+        key.empty = !values[r].isValid();
+        key.start = static_cast<quint32>(folded.size());
+        key.prefix = 0;
+        if (!key.empty) {
+            const QString& text = *static_cast<const QString*>(values[r].constData());
+            int units = 0;
+            for (const QChar c : text) {
+                char16_t u = c.unicode();
+                if (u < 0x80) {
+                    if (u >= 'A' && u <= 'Z')
+                        u = char16_t(u + ('a' - 'A'));
+                } else if (!c.isSurrogate()) {
+                    u = QChar::toCaseFolded(u);
+                }
+                folded.push_back(uchar(u >> 8));
+                folded.push_back(uchar(u & 0xff));
+                if (units++ < 4)
+                    key.prefix |= quint64(u) << (16 * (4 - units));
             }
-            folded.push_back(u);
         }
-        quint64 prefix = 0;
-        for (int i = 0; i < 4; ++i) {
-            const size_t at = static_cast<size_t>(start[r]) + static_cast<size_t>(i);
-            prefix = (prefix << 16) | (at < folded.size() ? folded[at] : 0);
-        }
-        keys[r] = {prefix, static_cast<int>(r), !values[r].isValid()};
+        key.length = static_cast<quint32>(folded.size()) - key.start;
     }
-    start[n] = static_cast<qsizetype>(folded.size());
-    const auto view = [&](int row) {
-        const auto r = static_cast<size_t>(row);
-        return std::u16string_view(folded.data() + start[r],
-                                   static_cast<size_t>(start[r + 1] - start[r]));
-    };
     // -1, 0, 1 as the texts of a and b compare.
-    const auto compare = [&](const Key& a, const Key& b) {
+    const uchar* bytes = folded.data();
+    const auto compare = [bytes](const Key& a, const Key& b) {
         if (a.empty != b.empty)
             return a.empty ? -1 : 1;
         if (a.empty)
             return 0;
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix ? -1 : 1;
-        const int c = view(a.row).compare(view(b.row));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        const int c = std::memcmp(bytes + a.start, bytes + b.start, std::min(a.length, b.length));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
     };
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         const int c = compare(a, b);

@@ -222,8 +222,12 @@ void Query::readListing(sqlite3_stmt* stmt, const QByteArray& statement) {
     bindParams(source);
 
     const ScanCache scanCache(db);
+    std::vector<bool> held(static_cast<size_t>(columns), true);
+    if (plan.any)
+        for (int c = 0; c < columns; ++c)
+            held[static_cast<size_t>(c)] = plan.select[static_cast<size_t>(c)].isEmpty();
     std::vector<QVariant> cells;
-    cells.reserve(static_cast<size_t>(columns) * 256);
+    cells.reserve(static_cast<size_t>(columns) * 1024);
     int rows = 0;
     for (;;) {
         const int rc = sqlite3_step(source);
@@ -233,10 +237,23 @@ void Query::readListing(sqlite3_stmt* stmt, const QByteArray& statement) {
             raise(db, "Cannot read the result");
         for (int c = 0; c < columns; ++c) {
             // A column left in the database reads NULL here; asking the engine costs time.
-            if (plan.any && !plan.select[static_cast<size_t>(c)].isEmpty())
+            if (!held[static_cast<size_t>(c)]) {
                 cells.emplace_back();
-            else
+                continue;
+            }
+            switch (sqlite3_column_type(source, c)) {
+            case SQLITE_INTEGER:
+                cells.emplace_back(static_cast<qint64>(sqlite3_column_int64(source, c)));
+                break;
+            case SQLITE_TEXT: {
+                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(source, c));
+                cells.emplace_back(QString::fromUtf8(chars, sqlite3_column_bytes(source, c)));
+                break;
+            }
+            default:
                 cells.push_back(columnValue(source, c));
+                break;
+            }
         }
         ++rows;
     }
