@@ -67,8 +67,8 @@ private:
 };
 
 // Sorts by the stored values: numbers as numbers, text without regard to letter case; equal
-// keys keep the engine's order. The order is worked out once per result (each text folded
-// once, then compared as it is), so a result of 100,000 rows sorts in a blink.
+// keys keep the engine's order. The order is worked out once per result, each text folded
+// once and then compared byte for byte, so that sorting a large result stays cheap.
 class GridSortProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
