@@ -18,6 +18,10 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     FDQuery1 = new platform::Query(FDConnection1, this);
     FDQuery1->setObjectName(QStringLiteral("FDQuery1"));
     FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
+    // A listing keeps what the grid and the record labels show, and the key every command
+    // locates by; a record's summary and date are read when something asks for them.
+    FDQuery1->setHeldFields({QStringLiteral("ID"), QStringLiteral("Group"), QStringLiteral("Title"),
+                             QStringLiteral("Keys")});
     connect(FDQuery1, &platform::Query::AfterOpen, this, &TDM::FDQuery1AfterOpen);
     connect(FDQuery1, &platform::Query::AfterPost, this, &TDM::FDQuery1AfterPost);
     connect(FDQuery1, &platform::Query::AfterDelete, this, &TDM::FDQuery1AfterDelete);

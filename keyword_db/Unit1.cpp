@@ -9,6 +9,7 @@
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
+#include "platform/WindowFrame.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -56,9 +57,10 @@ TForm1::~TForm1() {
 
 void TForm1::buildFrame() {
     setWindowTitle(QStringLiteral("Quillmark"));
-    // The minimum outer size of 1067 x 806 leaves this much client area inside a standard
-    // window frame; the frame itself belongs to the desktop.
-    setMinimumSize(1051, 767);
+    // The minimum is an outer size; the client area's minimum follows from the frame the
+    // desktop draws, once it is known.
+    m_frame = new platform::WindowFrame(this);
+    m_frame->setMinimumFrameSize(QSize(1067, 806));
     resize(1072, 767);
     move(0, 0);
 
@@ -358,21 +360,29 @@ void TForm1::attachDataModule() {
 
 // The labels and the viewer follow the current record. A command may borrow the record query
 // for a statement without these columns; the controls then show nothing, as for no record.
+// The summary is read from the file now, when its record has become current; a summary that
+// cannot be read shows as empty rather than tearing the window down.
 void TForm1::showCurrentRecord() {
     platform::Query* query = DataSource1->DataSet();
     const bool hasRecord = query && query->Active() && !query->IsEmpty() && query->RecNo() >= 0;
+    const auto cell = [&](const QString& field) {
+        const int column = hasRecord ? query->fieldIndex(field) : -1;
+        return column < 0 ? QVariant() : query->value(query->RecNo(), column);
+    };
     const auto text = [&](const QString& field) {
-        if (!hasRecord || query->fieldIndex(field) < 0)
-            return QString();
-        return query->FieldByName(field).asString();
+        const QVariant v = cell(field);
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
+                                                   : v.toString();
     };
     cxDBLabel1->setText(text(QStringLiteral("Title")));
     cxDBLabel2->setText(text(QStringLiteral("Keys")));
-    const QString summaryField = QStringLiteral("AllKeys");
-    if (hasRecord && query->fieldIndex(summaryField) >= 0)
-        cxDBRichEdit1->loadRtf(query->FieldByName(summaryField).asBytes());
+    const QVariant summary = cell(QStringLiteral("AllKeys"));
+    if (summary.isValid())
+        cxDBRichEdit1->displayRtf(summary.typeId() == QMetaType::QByteArray
+                                      ? summary.toByteArray()
+                                      : summary.toString().toUtf8());
     else
-        cxDBRichEdit1->clearAll();
+        cxDBRichEdit1->displayRtf(QByteArray());
 }
 
 QString TForm1::editMode() const {

@@ -34,6 +34,7 @@ class DBGrid;
 class DataSource;
 class RichEdit;
 class StatusBar;
+class WindowFrame;
 } // namespace platform
 
 // The main window: composes batches on the create card, finds stored ones on the search card.
@@ -267,6 +268,8 @@ private:
     void exportSummary(const QByteArray& rtf);
 
     bool m_shown = false;
+    // The outer frame the settings file stores: position and size with the title bar.
+    platform::WindowFrame* m_frame = nullptr;
 };
 
 extern TForm1* Form1;

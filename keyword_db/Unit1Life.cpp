@@ -13,6 +13,7 @@
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -114,17 +115,18 @@ void TForm1::FormShow() {
         platform::runGuarded([&] { NewButtonClick(); });
     }
 
-    // Geometry only when the file has it; width and height are outer sizes.
+    // Geometry only when the file has it. All four values describe the frame, title bar and
+    // borders included, so that what the close writes is what the next start puts back. A
+    // size the file lacks is the client size the window takes first (1051 x 725), read as an
+    // outer size; the outer minimum holds in any case.
     const QString mainSection = QStringLiteral("MainForm");
     if (ini.ValueExists(mainSection, QStringLiteral("Width"))) {
-        resize(1051, 725);
-        setMinimumSize(1051, 767);
-        const QSize frameExtra = frameGeometry().size() - size();
-        const int outerWidth = ini.ReadInteger(mainSection, QStringLiteral("Width"), width());
-        const int outerHeight = ini.ReadInteger(mainSection, QStringLiteral("Height"), height());
-        resize(outerWidth - frameExtra.width(), outerHeight - frameExtra.height());
-        move(ini.ReadInteger(mainSection, QStringLiteral("Left"), 10),
-             ini.ReadInteger(mainSection, QStringLiteral("Top"), 10));
+        m_frame->setMinimumFrameSize(QSize(1067, 806));
+        m_frame->setFrameGeometry(
+            QRect(ini.ReadInteger(mainSection, QStringLiteral("Left"), 10),
+                  ini.ReadInteger(mainSection, QStringLiteral("Top"), 10),
+                  ini.ReadInteger(mainSection, QStringLiteral("Width"), 1051),
+                  ini.ReadInteger(mainSection, QStringLiteral("Height"), 725)));
     }
 
     // A limit that is not a whole number is reported and falls back to its default, so the
@@ -204,7 +206,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 void TForm1::FormClose() {
     platform::IniFile ini(settingsPath());
     const QString mainSection = QStringLiteral("MainForm");
-    const QRect frame = frameGeometry();
+    const QRect frame = m_frame->frameGeometry();
     ini.WriteInteger(mainSection, QStringLiteral("Width"), frame.width());
     ini.WriteInteger(mainSection, QStringLiteral("Height"), frame.height());
     ini.WriteInteger(mainSection, QStringLiteral("Left"), frame.x());

@@ -48,6 +48,8 @@ void TForm1::AddYellowHighlights() {
     if (common::isBlankOrControl(word))
         return;
     platform::RichEdit* viewer = cxDBRichEdit1;
+    // A long summary may still be arriving; the marks cover all of it.
+    viewer->finishDisplay();
     const QString text = common::searchableText(*viewer);
     QList<int> hits;
     {
@@ -70,6 +72,7 @@ void TForm1::AddYellowHighlights() {
 
 void TForm1::RemoveYellowHighlights() {
     platform::RichEdit* viewer = cxDBRichEdit1;
+    viewer->finishDisplay();
     const int caret = viewer->SelStart();
     {
         common::RepaintSuspended suspended(*viewer);

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -50,6 +51,75 @@ int compareValues(const QVariant& a, const QVariant& b) {
         return QString::compare(*static_cast<const QString*>(a.constData()),
                                 *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
     return QString::compare(displayText(a), displayText(b), Qt::CaseInsensitive);
+}
+
+// Orders rows by texts without regard to letter case, the way QString::compare does with
+// Qt::CaseInsensitive, empty cells first and equal texts in row order. Every text is folded
+// once into one buffer of big-endian code units, whose byte order is the texts' order, so two
+// texts compare with memcmp; rows sort first on their leading four folded characters packed
+// into an integer.
+void sortTexts(const std::vector<QVariant>& values, bool descending, std::vector<int>& rows) {
+    const size_t n = values.size();
+    struct Key {
+        quint64 prefix;
+        quint32 start; // in bytes
+        quint32 length;
+        int row;
+        bool empty;
+    };
+    std::vector<Key> keys(n);
+    std::vector<uchar> folded;
+    size_t total = 0;
+    for (const QVariant& v : values)
+        total += v.isValid() ? size_t(static_cast<const QString*>(v.constData())->size()) : 0;
+    folded.reserve(total * 2);
+    for (size_t r = 0; r < n; ++r) {
+        Key& key = keys[r];
+        key.row = static_cast<int>(r);
+        key.empty = !values[r].isValid();
+        key.start = static_cast<quint32>(folded.size());
+        key.prefix = 0;
+        if (!key.empty) {
+            const QString& text = *static_cast<const QString*>(values[r].constData());
+            int units = 0;
+            for (const QChar c : text) {
+                char16_t u = c.unicode();
+                if (u < 0x80) {
+                    if (u >= 'A' && u <= 'Z')
+                        u = char16_t(u + ('a' - 'A'));
+                } else if (!c.isSurrogate()) {
+                    u = QChar::toCaseFolded(u);
+                }
+                folded.push_back(uchar(u >> 8));
+                folded.push_back(uchar(u & 0xff));
+                if (units++ < 4)
+                    key.prefix |= quint64(u) << (16 * (4 - units));
+            }
+        }
+        key.length = static_cast<quint32>(folded.size()) - key.start;
+    }
+    // -1, 0, 1 as the texts of a and b compare.
+    const uchar* bytes = folded.data();
+    const auto compare = [bytes](const Key& a, const Key& b) {
+        if (a.empty != b.empty)
+            return a.empty ? -1 : 1;
+        if (a.empty)
+            return 0;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const int c = std::memcmp(bytes + a.start, bytes + b.start, std::min(a.length, b.length));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        const int c = compare(a, b);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.row < b.row;
+    });
+    for (size_t i = 0; i < n; ++i)
+        rows[i] = keys[i].row;
 }
 
 // Paints the selected row's background in the grid's own colour and its text as on any other
@@ -184,13 +254,162 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
 // ---------------------------------------------------------------------------------------
 // GridSortProxy
 
-GridSortProxy::GridSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
-    setSortRole(QueryTableModel::RawValueRole);
-    setDynamicSortFilter(true);
+GridSortProxy::GridSortProxy(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void GridSortProxy::setSourceModel(QAbstractItemModel* source) {
+    beginResetModel();
+    for (const QMetaObject::Connection& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    QAbstractProxyModel::setSourceModel(source);
+    if (source) {
+        // The table model replaces its rows wholesale; anything that moves rows is a reset.
+        auto begin = [this] {
+            if (!m_resetting) {
+                m_resetting = true;
+                beginResetModel();
+            }
+        };
+        auto end = [this] {
+            rebuild();
+            if (m_resetting) {
+                m_resetting = false;
+                endResetModel();
+            }
+        };
+        m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, begin)
+                      << connect(source, &QAbstractItemModel::modelReset, this, end)
+                      << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin)
+                      << connect(source, &QAbstractItemModel::layoutChanged, this, end)
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, begin)
+                      << connect(source, &QAbstractItemModel::rowsInserted, this, end)
+                      << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin)
+                      << connect(source, &QAbstractItemModel::rowsRemoved, this, end)
+                      << connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this, begin)
+                      << connect(source, &QAbstractItemModel::columnsInserted, this, end)
+                      << connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this, begin)
+                      << connect(source, &QAbstractItemModel::columnsRemoved, this, end)
+                      << connect(source, &QAbstractItemModel::dataChanged, this,
+                                 &GridSortProxy::onSourceDataChanged)
+                      << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                                 &QAbstractItemModel::headerDataChanged);
+    }
+    rebuild();
+    endResetModel();
 }
 
-bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    return compareValues(left.data(sortRole()), right.data(sortRole())) < 0;
+void GridSortProxy::rebuild() {
+    QAbstractItemModel* source = sourceModel();
+    const int rows = source ? source->rowCount() : 0;
+    const size_t n = static_cast<size_t>(rows);
+    m_toSource.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        m_toSource[i] = static_cast<int>(i);
+
+    if (source && m_column >= 0 && m_column < source->columnCount()) {
+        std::vector<QVariant> values(n);
+        bool allText = true;
+        for (size_t r = 0; r < n; ++r) {
+            values[r] =
+                source->index(static_cast<int>(r), m_column).data(QueryTableModel::RawValueRole);
+            allText = allText && (!values[r].isValid() || values[r].typeId() == QMetaType::QString);
+        }
+        const bool descending = m_order == Qt::DescendingOrder;
+        if (allText)
+            sortTexts(values, descending, m_toSource);
+        else
+            std::stable_sort(m_toSource.begin(), m_toSource.end(), [&](int a, int b) {
+                const int c =
+                    compareValues(values[static_cast<size_t>(a)], values[static_cast<size_t>(b)]);
+                return descending ? c > 0 : c < 0;
+            });
+    }
+
+    m_fromSource.assign(n, -1);
+    for (size_t p = 0; p < n; ++p)
+        m_fromSource[static_cast<size_t>(m_toSource[p])] = static_cast<int>(p);
+}
+
+// A new order for the same rows: views keep their current and selected rows.
+void GridSortProxy::resort() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<QPair<int, int>> sourceCells;
+    sourceCells.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const QModelIndex source = mapToSource(index);
+        sourceCells.append({source.row(), index.column()});
+    }
+    rebuild();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto& [row, column] : sourceCells) {
+        const bool known = row >= 0 && static_cast<size_t>(row) < m_fromSource.size();
+        after.append(known ? createIndex(m_fromSource[static_cast<size_t>(row)], column)
+                           : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridSortProxy::sort(int column, Qt::SortOrder order) {
+    if (column == m_column && order == m_order)
+        return;
+    m_column = column;
+    m_order = order;
+    resort();
+}
+
+void GridSortProxy::onSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                        const QList<int>& roles) {
+    if (m_resetting || !topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (m_column >= topLeft.column() && m_column <= bottomRight.column()) {
+        resort();
+        return;
+    }
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+        const QModelIndex first = mapFromSource(sourceModel()->index(r, topLeft.column()));
+        const QModelIndex last = mapFromSource(sourceModel()->index(r, bottomRight.column()));
+        if (first.isValid() && last.isValid())
+            emit dataChanged(first, last, roles);
+    }
+}
+
+QModelIndex GridSortProxy::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!sourceModel() || !proxyIndex.isValid() || proxyIndex.model() != this)
+        return QModelIndex();
+    const auto row = static_cast<size_t>(proxyIndex.row());
+    if (row >= m_toSource.size())
+        return QModelIndex();
+    return sourceModel()->index(m_toSource[row], proxyIndex.column());
+}
+
+QModelIndex GridSortProxy::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceModel() || !sourceIndex.isValid() || sourceIndex.model() != sourceModel())
+        return QModelIndex();
+    const auto row = static_cast<size_t>(sourceIndex.row());
+    if (row >= m_fromSource.size())
+        return QModelIndex();
+    return createIndex(m_fromSource[row], sourceIndex.column());
+}
+
+QModelIndex GridSortProxy::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex GridSortProxy::parent(const QModelIndex&) const {
+    return QModelIndex();
+}
+
+int GridSortProxy::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_toSource.size());
+}
+
+int GridSortProxy::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
 }
 
 // ---------------------------------------------------------------------------------------

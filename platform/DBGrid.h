@@ -1,16 +1,16 @@
 #pragma once
 
 // A read-only record grid bound to a Query: a table model that reads the query's in-memory
-// rows, a sorting proxy, an optional grouping layer, and a tree view that keeps its focused
+// rows, a sorting layer, an optional grouping layer, and a tree view that keeps its focused
 // row and the query's current record in step.
 
 #include <QAbstractItemModel>
+#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QTreeView>
 
@@ -67,14 +67,39 @@ private:
 };
 
 // Sorts by the stored values: numbers as numbers, text without regard to letter case; equal
-// keys keep the engine's order.
-class GridSortProxy : public QSortFilterProxyModel {
+// keys keep the engine's order. The order is worked out once per result, each text folded
+// once and then compared byte for byte, so that sorting a large result stays cheap.
+class GridSortProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
     explicit GridSortProxy(QObject* parent = nullptr);
 
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    void setSourceModel(QAbstractItemModel* source) override;
+    // Column -1 shows the engine's order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_column; }
+    Qt::SortOrder sortOrder() const { return m_order; }
+
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+
+private:
+    void rebuild();
+    void resort();
+    void onSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                             const QList<int>& roles);
+
+    int m_column = -1;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    std::vector<int> m_toSource;   // proxy row -> source row
+    std::vector<int> m_fromSource; // source row -> proxy row
+    bool m_resetting = false;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 // Puts the sorted rows under one group row per distinct value of one column.

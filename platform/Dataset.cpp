@@ -564,55 +564,6 @@ void Query::bindParams(sqlite3_stmt* stmt) {
     }
 }
 
-void Query::readResult(sqlite3_stmt* stmt) {
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    names.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-
-    std::vector<QVariant> cells;
-    cells.reserve(static_cast<size_t>(columns) * 256);
-    int rows = 0;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            raiseEngineError(sqlite3_db_handle(stmt), QStringLiteral("Cannot read the result"));
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                cells.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                cells.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                cells.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                cells.emplace_back(size > 0 ? QByteArray(data, size) : QByteArray(""));
-                break;
-            }
-            default:
-                cells.emplace_back();
-                break;
-            }
-        }
-        ++rows;
-    }
-    m_columnNames = names;
-    m_columnCount = columns;
-    m_cells.swap(cells);
-    m_rowCount = rows;
-    ++m_generation;
-}
-
 void Query::run(bool readRows) {
     if (!m_connection)
         throw Error(QStringLiteral("The query has no connection"));
@@ -631,14 +582,15 @@ void Query::run(bool readRows) {
             sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), stmt.out(), &next);
         if (rc != SQLITE_OK)
             raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
+        const char* const begin = tail;
         tail = next;
         if (!stmt.get()) // only blanks or a comment remained
             continue;
-        bindParams(stmt.get());
         if (readRows) {
-            readResult(stmt.get());
+            readListing(stmt.get(), QByteArray(begin, static_cast<int>(tail - begin)));
             return;
         }
+        bindParams(stmt.get());
         for (;;) {
             const int step = sqlite3_step(stmt.get());
             if (step == SQLITE_DONE)
@@ -666,6 +618,8 @@ void Query::clearResult() {
     m_bof = true;
     m_editBuffer.clear();
     m_editChanged.clear();
+    m_onDemand.clear();
+    forgetFetchedCells();
 }
 
 void Query::ExecSQL() {
@@ -826,7 +780,7 @@ bool Query::Locate(const QString& fieldName, const QVariant& wanted) {
     if (col < 0)
         throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
     for (int r = 0; r < m_rowCount; ++r) {
-        if (sameValue(m_cells[static_cast<size_t>(r) * m_columnCount + col], wanted)) {
+        if (sameValue(value(r, col), wanted)) {
             moveTo(r);
             return true;
         }
@@ -852,13 +806,21 @@ Field Query::FieldByName(const QString& name) {
 QVariant Query::value(int row, int column) const {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
         return QVariant();
+    if (isFetchedOnDemand(column)) {
+        try {
+            return fetchValue(row, column);
+        } catch (const std::exception&) {
+            return QVariant();
+        }
+    }
     return m_cells[static_cast<size_t>(row) * m_columnCount + column];
 }
 
 QVariant Query::currentValue(int column) const {
-    if (m_state == State::Edit && column >= 0 && column < m_columnCount)
+    if (m_state == State::Edit && column >= 0 && column < m_columnCount &&
+        (!isFetchedOnDemand(column) || m_editChanged[static_cast<size_t>(column)]))
         return m_editBuffer[static_cast<size_t>(column)];
-    return value(m_current, column);
+    return fetchValue(m_current, column);
 }
 
 int Query::idColumn() const {

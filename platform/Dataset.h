@@ -2,7 +2,9 @@
 
 // A small dataset layer over the SQLite 3 C API: a connection with name=value parameter
 // lines, and a query that holds one statement text, binds named parameters, reads its whole
-// result into memory and keeps a current record that bound controls follow.
+// result into memory and keeps a current record that bound controls follow. Large stored
+// values (blob columns of a table whose key the result carries) stay in the database until
+// they are asked for, so a listing of many records holds only what a grid shows.
 
 #include <QByteArray>
 #include <QDate>
@@ -180,13 +182,30 @@ public:
     int fieldIndex(const QString& name) const;
     int fieldCount() const { return m_columnCount; }
     QStringList fieldNames() const { return m_columnNames; }
-    // Stored value of a cell; null outside the result.
+    // Stored value of a cell; null outside the result. A cell left in the database is read
+    // now; when that read fails the cell reads as null (fetchValue reports the failure).
     QVariant value(int row, int column) const;
     // Changes whenever the rows are replaced or removed, so a bound control can tell that
     // what it was last told about is gone.
     quint64 resultGeneration() const { return m_generation; }
-    // The current record's value, with the pending change while in edit state.
+    // The current record's value, with the pending change while in edit state. Raises
+    // platform::Error when a value left in the database cannot be read.
     QVariant currentValue(int column) const;
+
+    // --- how rows are fetched (DatasetFetch.cpp) ---
+    // Whether the open result leaves this column's values in the database. That is done for a
+    // column that comes straight from a table whose integer key the result also carries, when
+    // it is declared BLOB or when held fields are named and it is not one of them. Such a
+    // value is read when it is asked for (the current record's summary, an export), always
+    // as stored at that moment.
+    bool isFetchedOnDemand(int column) const;
+    // The fields a result keeps in memory for every row (names without letter case), e.g.
+    // those a grid shows; empty keeps every field but blobs. Applies from the next open.
+    void setHeldFields(const QStringList& names) { m_heldFields = names; }
+    QStringList heldFields() const { return m_heldFields; }
+    // One cell of the result, read from the database when the result did not hold it.
+    // Raises platform::Error when that read fails; null outside the result.
+    QVariant fetchValue(int row, int column) const;
 
     // Change the current record and write it back as one UPDATE of the row with its ID, in a
     // transaction that must change exactly that row. A Post that fails, or would change any
@@ -228,7 +247,10 @@ private:
 
     void run(bool readRows);
     void bindParams(sqlite3_stmt* stmt);
-    void readResult(sqlite3_stmt* stmt);
+    // Reads the rows of a prepared statement whose text is `text`; values that can stay in
+    // the database are left there (DatasetFetch.cpp).
+    void readListing(sqlite3_stmt* stmt, const QByteArray& text);
+    void forgetFetchedCells();
     void clearResult();
     void checkBrowseMode();
     void requireActive() const;
@@ -251,8 +273,25 @@ private:
     QStringList m_columnNames;
     int m_columnCount = 0;
     int m_rowCount = 0;
-    // Row-major cells of the whole result.
+    // Row-major cells of the whole result; a cell of a column fetched on demand is null
+    // unless a Post put a value there.
     std::vector<QVariant> m_cells;
+    // Per column of the result: how to read one of its values by the record's key. Empty
+    // (or shorter than the columns) while every value is held.
+    struct OnDemandColumn {
+        QByteArray select; // one value by key, or empty when the column is held
+        int keyColumn = -1;
+    };
+    std::vector<OnDemandColumn> m_onDemand;
+    QStringList m_heldFields;
+    // The last value read for each on-demand column, so that every control and command that
+    // looks at the current record reads it from the file once.
+    struct FetchedCell {
+        quint64 generation = 0;
+        int row = -1;
+        QVariant value;
+    };
+    mutable std::vector<FetchedCell> m_fetched;
     int m_current = -1;
     quint64 m_generation = 0;
     bool m_eof = true;

@@ -1,9 +1,12 @@
 #include "platform/Dialogs.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
 
 namespace platform {
@@ -40,17 +43,45 @@ void Dialogs::install(Dialogs* dialogs) {
     installed() = dialogs;
 }
 
-BoxResult QtDialogs::showBox(const BoxRequest& request) {
-    QMessageBox box(
-        iconFor(request.kind),
-        request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption,
-        request.text,
-        request.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-        QApplication::activeWindow());
-    if (request.topLeft) {
-        box.adjustSize();
-        box.move(*request.topLeft);
+// A message box stands centred on the screen, or with its top-left corner where the caller
+// puts it; either way the frame, title bar included, is what is placed. Its size is final only
+// once the box has laid itself out on showing, so the place is set then, before the box
+// appears. It still belongs to the active window, which keeps it above that window.
+class PlacedMessageBox : public QMessageBox {
+public:
+    PlacedMessageBox(const BoxRequest& request)
+        : QMessageBox(iconFor(request.kind),
+                      request.caption.isEmpty() ? QApplication::applicationDisplayName()
+                                                : request.caption,
+                      request.text,
+                      request.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                           : QMessageBox::Ok,
+                      QApplication::activeWindow()),
+          m_topLeft(request.topLeft) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QMargins margins = frameMarginsOf(this);
+        const QSize frame = size().grownBy(margins);
+        QPoint at;
+        if (m_topLeft) {
+            at = *m_topLeft;
+        } else {
+            const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+            const QRect area = where ? where->availableGeometry() : QRect(0, 0, 0, 0);
+            at = area.topLeft() +
+                 QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+        }
+        setGeometry(QRect(at + QPoint(margins.left(), margins.top()), size()));
     }
+
+private:
+    std::optional<QPoint> m_topLeft;
+};
+
+BoxResult QtDialogs::showBox(const BoxRequest& request) {
+    PlacedMessageBox box(request);
     const int answer = box.exec();
     if (request.buttons == BoxButtons::YesNo)
         return answer == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;

@@ -12,6 +12,8 @@
 
 class QAction;
 class QActionGroup;
+class QPainter;
+class QStyleOptionToolButton;
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -24,8 +26,9 @@ class RibbonGroup;
 // How the ribbon arranges its items. The numbers are what the settings file stores.
 enum RibbonLayout {
     RibbonLayoutDefault = 0,    // large buttons, icon above caption, group captions below
-    RibbonLayoutClassic = 1,    // like the default in raised buttons and framed, compact groups
-    RibbonLayoutSimplified = 2, // one low row: 16-px icons with the caption beside them
+    RibbonLayoutClassic = 1,    // like the default in framed, compact groups with caption bands
+    RibbonLayoutSimplified = 2, // one low row: 16-px icons with the caption beside them; what
+                                // does not fit goes to an overflow menu at the row's end
 };
 
 // One command of the ribbon. Keeps the caption as its text and hint, and offers a key that
@@ -56,6 +59,11 @@ public:
     QAction* addMenuItem(const QString& objectName, const QString& caption,
                          const QIcon& icon = QIcon());
 
+    // Whether the simplified row moved the item to its overflow menu for want of room. The
+    // item stays visible as an item (its key works); only its button is not shown.
+    bool isOverflowed() const { return m_overflowed; }
+    void setOverflowed(bool overflowed);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -66,10 +74,28 @@ protected:
 private:
     QStringList captionLines() const;
     void syncShortcutAction();
+    void paintSmall(QPainter& p, const QStyleOptionToolButton& opt);
 
     Ribbon* m_ribbon;
     QAction* m_shortcutAction = nullptr;
     bool m_itemVisible = true;
+    bool m_overflowed = false;
+};
+
+// A small button of the ribbon's own chrome that shows one glyph: the display-options button
+// at the right of the tab row, the overflow button at the end of the simplified row.
+class RibbonGlyphButton : public QToolButton {
+    Q_OBJECT
+public:
+    enum Glyph { DisplayOptions, Overflow };
+    RibbonGlyphButton(Glyph glyph, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph m_glyph;
 };
 
 // A captioned group of items inside a tab. Its objectName is the toolbar name.
@@ -86,6 +112,8 @@ public:
                                  const QIcon& icon);
     RibbonButton* addDropDown(const QString& objectName, const QString& caption, const QIcon& icon);
     void addSeparator();
+    // The group's buttons in order.
+    QList<RibbonButton*> buttons() const;
 
     // Called by the ribbon when its layout changes.
     void applyLayout(int layout);
@@ -114,11 +142,27 @@ public:
 
     void applyLayout(int layout);
 
+    // The simplified row's overflow button (shown only when items did not fit) and the menu
+    // it opens, listing those items in order.
+    QToolButton* overflowButton() const { return m_overflow; }
+    // Moves the items that do not fit into the row to the overflow menu (simplified layout
+    // only); every other layout shows all of them.
+    void updateOverflow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    int rowWidthNeeded();
+    void fillOverflowMenu();
+
     Ribbon* m_ribbon;
     QString m_caption;
     QHBoxLayout* m_row;
     QList<RibbonGroup*> m_groups;
+    RibbonGlyphButton* m_overflow;
+    bool m_updatingOverflow = false;
 };
 
 // The tab row. A double-click on a tab only selects it, like a single click: the ribbon is
@@ -128,8 +172,18 @@ class RibbonTabBar : public QTabBar {
 public:
     explicit RibbonTabBar(QWidget* parent);
 
+    // The colour of the ribbon's body, which the active tab takes to join it.
+    void setBodyColor(const QColor& color);
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QSize tabSizeHint(int index) const override;
+    bool event(QEvent* event) override;
+
+private:
+    QColor m_body;
+    int m_hovered = -1;
 };
 
 // The program's command surface: a row of tab headers over the active tab's groups, with a
@@ -164,9 +218,13 @@ signals:
     void activeTabChanged(int index);
     void layoutChanged(int layout);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QActionGroup* m_layoutActions;
     RibbonTabBar* m_tabBar;
+    QWidget* m_tabRow;
     QToolButton* m_displayOptions;
     QStackedWidget* m_pages;
     QList<RibbonTab*> m_tabs;

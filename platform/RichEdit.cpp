@@ -265,11 +265,15 @@ void RichEdit::appendLine(const QString& line) {
     setCurrentCharFormat(format);
 }
 
+// A text still arriving through displayRtf is part of what the editor holds: readers get all
+// of it.
 QString RichEdit::plainText() const {
+    const_cast<RichEdit*>(this)->finishDisplay();
     return withLineBreaks(document()->toRawText(), u"\n");
 }
 
 QString RichEdit::Text() const {
+    const_cast<RichEdit*>(this)->finishDisplay();
     return withLineBreaks(document()->toRawText(), u"\r\n");
 }
 
@@ -313,6 +317,7 @@ void RichEdit::scrollToEnd() {
 // --- storage -------------------------------------------------------------------------------------
 
 QByteArray RichEdit::saveRtf() const {
+    const_cast<RichEdit*>(this)->finishDisplay();
     return rtf::write(*document());
 }
 

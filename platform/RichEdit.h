@@ -5,7 +5,11 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include <memory>
+
 namespace platform {
+
+struct PendingDisplay;
 
 // The rich-text editor of the windows: the batch summary, the keyword box and the read-only
 // record viewer. Positions count a line break as one character, as the document does.
@@ -75,12 +79,27 @@ public:
     // Replaces the content; plain text that is not RTF is loaded as text. Never throws.
     void loadRtf(const QByteArray& rtf);
 
+    // --- showing stored text read-only (RichEditDisplay.cpp) ---
+    // Replaces the content like loadRtf, for a viewer. A long text (a summary of a megabyte)
+    // is read on a worker thread and then appended in slices between events, so the window
+    // never waits on it; the top of the text shows first. `displayed` is emitted once the
+    // whole text is in place (at once for a short text). plainText, Text and saveRtf put the
+    // whole text in place first; code that works on the document itself (search marks, a
+    // cursor of its own) calls finishDisplay first.
+    void displayRtf(const QByteArray& rtf);
+    // Whether a text given to displayRtf is not wholly in place yet.
+    bool displayPending() const;
+    // Puts the whole pending text in place now (waiting for the worker when needed).
+    void finishDisplay();
+
 signals:
     // A left click in the text, once the button is up and the caret or selection is set.
     // The release that ends a double-click does not count as a click.
     void clicked();
     // A left double-click in the text, after the editor has selected the word under it.
     void doubleClicked();
+    // The whole text given to displayRtf is in place.
+    void displayed();
 
 protected:
     bool event(QEvent* e) override;
@@ -97,6 +116,15 @@ private:
     QRect selectionBarRect() const;
     void selectBarLines(int fromY, int toY);
 
+    void startStream(std::shared_ptr<PendingDisplay> pending);
+    // Appends the next blocks of the text being shown; all of them when `all`.
+    void streamSlice(bool all);
+    void stopDisplay();
+
+    std::shared_ptr<PendingDisplay> m_pendingDisplay; // being read on a worker
+    QTextDocument* m_streamSource = nullptr;          // read, being appended
+    int m_streamBlock = 0;
+    class QTimer* m_streamTimer = nullptr;
     QTextCharFormat m_defaultFormat;
     int m_updateDepth = 0;
     bool m_viewportWasEnabled = true;

@@ -8,6 +8,9 @@ packages=(
     libsqlite3-dev libhunspell-dev hunspell-en-us libzip-dev
     nlohmann-json3-dev libjpeg62-turbo-dev
     unzip
+    libxcb1-dev
+    # The window-geometry test runs the program under a real window manager on its own X server.
+    xvfb openbox qt6-qpa-plugins
 )
 
 missing=()

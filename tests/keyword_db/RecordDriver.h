@@ -101,10 +101,11 @@ public:
     QStringList statements;
     QStringList paintedAtStart;
 
-    // What was painted when the statement starting with `prefix` began.
+    // What was painted when the statement holding `prefix` began (a listing runs inside an
+    // outer statement that leaves its summaries in the file).
     QString paintedWhen(const QString& prefix) const {
         for (int i = 0; i < statements.size(); ++i)
-            if (statements.at(i).startsWith(prefix))
+            if (statements.at(i).contains(prefix))
                 return paintedAtStart.at(i);
         return QStringLiteral("<statement not run>");
     }

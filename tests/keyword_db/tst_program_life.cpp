@@ -28,6 +28,13 @@ using platform::BoxKind;
 using platform::BoxResult;
 
 namespace {
+// The frame of a window that keeps its designed client size of 1072 x 767 at 0,0, grown where
+// needed to the outer minimum of 1067 x 806, around whatever frame the desktop draws.
+QRect designedFrame() {
+    const QSize frame = Form1->frameGeometry().size() - Form1->size();
+    return QRect(QPoint(0, 0), (QSize(1072, 767) + frame).expandedTo(QSize(1067, 806)));
+}
+
 const QString kMissingDb =
     QStringLiteral("The database file does not exist! Create a new or open an existing database.");
 const QString kCloseQuestion = QStringLiteral(
@@ -133,7 +140,7 @@ private slots:
         QCOMPARE(Form1->AICounter, 0);
         QCOMPARE(Form1->APIKey, QStringLiteral("No"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
-        QCOMPARE(Form1->size(), QSize(1072, 767));
+        QCOMPARE(Form1->frameGeometry(), designedFrame());
     }
 
     void cancelledNewAtStartRunsWithoutDatabase() {
@@ -207,8 +214,8 @@ private slots:
         QCOMPARE(Form1->GroupCombo->currentIndex(), -1);
     }
 
-    // Sizes in the settings are outer sizes; a size of 0 stands for the smallest client area
-    // the window allows, plus whatever frame the desktop draws.
+    // Sizes in the settings are outer sizes, held at the outer minimum of 1067 x 806; a size
+    // the file lacks is the client size of 1051 x 725 read as an outer size.
     void geometryOnlyWhenWidthPresent_data() {
         QTest::addColumn<QByteArray>("mainForm");
         QTest::addColumn<QPoint>("position");
@@ -217,11 +224,11 @@ private slots:
             << QByteArray("Height=900\r\nLeft=5\r\nTop=6\r\n") << QPoint(0, 0) << QSize();
         QTest::newRow("all four") << QByteArray("Width=1100\r\nHeight=880\r\nLeft=5\r\nTop=6\r\n")
                                   << QPoint(5, 6) << QSize(1100, 880);
-        QTest::newRow("width alone: client height taken as outer, position 10,10")
-            << QByteArray("Width=1300\r\n") << QPoint(10, 10) << QSize(1300, 0);
+        QTest::newRow("width alone: height 725 held at 806, position 10,10")
+            << QByteArray("Width=1300\r\n") << QPoint(10, 10) << QSize(1300, 806);
         QTest::newRow("below minimum is held at it")
             << QByteArray("Width=400\r\nHeight=300\r\nLeft=0\r\nTop=0\r\n") << QPoint(0, 0)
-            << QSize(0, 0);
+            << QSize(1067, 806);
     }
     void geometryOnlyWhenWidthPresent() {
         QFETCH(QByteArray, mainForm);
@@ -231,15 +238,10 @@ private slots:
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
         program.writeSettings("[MainForm]\r\n" + mainForm);
         program.start();
-        const QSize frame = Form1->frameGeometry().size() - Form1->size();
-        if (!outer.isValid()) {
-            QCOMPARE(Form1->size(), QSize(1072, 767)); // the designed size stays
-        } else {
-            const QSize expected(outer.width() ? outer.width() : 1051 + frame.width(),
-                                 outer.height() ? outer.height() : 767 + frame.height());
-            QCOMPARE(Form1->frameGeometry().size(), expected);
-        }
-        QCOMPARE(Form1->frameGeometry().topLeft(), position);
+        if (!outer.isValid())
+            QCOMPARE(Form1->frameGeometry(), designedFrame());
+        else
+            QCOMPARE(Form1->frameGeometry(), QRect(position, outer));
     }
 
     void activeRecordIsLocated_data() {

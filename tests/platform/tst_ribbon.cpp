@@ -406,7 +406,7 @@ private slots:
         QTest::addColumn<bool>("captions");
         QTest::newRow("default") << 0 << int(Qt::ToolButtonTextUnderIcon) << 32 << true << 154
                                  << true;
-        QTest::newRow("classic") << 1 << int(Qt::ToolButtonTextUnderIcon) << 32 << false
+        QTest::newRow("classic") << 1 << int(Qt::ToolButtonTextUnderIcon) << 32 << true
                                  << Ribbon::heightFor(1) << true;
         QTest::newRow("simplified") << 2 << int(Qt::ToolButtonTextBesideIcon) << 16 << true
                                     << Ribbon::heightFor(2) << false;
@@ -462,7 +462,15 @@ private slots:
         w.ribbon->setLayout(1);
         QVERIFY(w.ribbon->height() != 154);
         QVERIFY(group->frameShape() != defaultFrame);
-        QVERIFY(!settings->autoRaise());
+        // Classic groups are framed, their buttons are not: away from the mouse a button's
+        // edge is one plain colour, with no raised box drawn round it.
+        QTRY_VERIFY(settings->isVisible());
+        const QImage face = settings->grab().toImage();
+        const QRgb edge = face.pixel(0, 0);
+        for (int x = 0; x < face.width(); ++x)
+            QVERIFY(face.pixel(x, 0) == edge && face.pixel(x, face.height() - 1) == edge);
+        for (int y = 0; y < face.height(); ++y)
+            QVERIFY(face.pixel(0, y) == edge && face.pixel(face.width() - 1, y) == edge);
 
         w.ribbon->setLayout(2);
         QVERIFY(w.ribbon->height() < Ribbon::heightFor(1));
@@ -476,6 +484,76 @@ private slots:
         w.ribbon->setLayout(0);
         QCOMPARE(w.ribbon->height(), 154);
         QCOMPARE(settings->sizeHint(), defaultButton);
+    }
+
+    // The simplified row keeps whole captions: at a width too small for all its items, the last
+    // ones move, in order, into the overflow menu at the row's end, where they work as before.
+    void simplifiedRowOverflowsIntoAMenu() {
+        RibbonWindow w;
+        w.ribbon->setLayout(2);
+        w.window.resize(430, 400);
+        QVERIFY(w.showActive());
+        platform::RibbonTab* tagging = w.ribbon->tab(0);
+        QToolButton* more = tagging->overflowButton();
+        QTRY_VERIFY(more->isVisible());
+
+        QStringList shown;
+        QStringList moved;
+        for (platform::RibbonGroup* group : tagging->groups())
+            for (RibbonButton* b : group->buttons()) {
+                if (!b->itemVisible())
+                    continue;
+                QVERIFY2(b->isVisible() != b->isOverflowed(), qPrintable(b->objectName()));
+                if (b->isOverflowed()) {
+                    moved << b->text();
+                    continue;
+                }
+                QVERIFY2(moved.isEmpty(), "a shown item after a moved one");
+                shown << b->text();
+                // Shown whole, inside the ribbon.
+                QVERIFY(b->width() >= b->sizeHint().width());
+                QVERIFY(b->mapTo(w.ribbon, QPoint(b->width(), 0)).x() <= w.ribbon->width());
+            }
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(moved.contains(QStringLiteral("Exit (Ctrl+Q)")));
+        QVERIFY(more->mapTo(w.ribbon, QPoint(more->width(), 0)).x() <= w.ribbon->width());
+
+        // The menu lists the moved items in order; a drop-down comes as a submenu.
+        more->menu()->popup(QPoint(0, 0)); // fills the menu
+        QStringList entries;
+        QMenu* databaseMenu = nullptr;
+        for (QAction* a : more->menu()->actions()) {
+            if (a->isSeparator())
+                continue;
+            entries << a->text();
+            if (a->menu())
+                databaseMenu = a->menu();
+        }
+        more->menu()->close();
+        QCOMPARE(entries, moved);
+        if (moved.contains(QStringLiteral("Database"))) {
+            QVERIFY(databaseMenu);
+            QCOMPARE(databaseMenu->actions().size(), 3);
+        }
+        // The key of a moved item still works, and so does its menu entry.
+        QTest::keyClick(w.editor, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w.fired, QStringList{QStringLiteral("dxBarLargeButton11")});
+        QVERIFY(chooseFromPopup(more, QStringLiteral("Exit (Ctrl+Q)")));
+        QCOMPARE(w.fired.size(), 2);
+
+        // With room again, every item is back in the row and the menu button goes.
+        w.window.resize(1400, 400);
+        QTRY_VERIFY(!more->isVisible());
+        for (platform::RibbonGroup* group : tagging->groups())
+            for (RibbonButton* b : group->buttons())
+                QCOMPARE(b->isVisible(), b->itemVisible());
+
+        // The other layouts never move items away.
+        w.window.resize(430, 400);
+        w.ribbon->setLayout(0);
+        QTest::qWait(0);
+        QVERIFY(!more->isVisible());
+        QVERIFY(w.find("dxBarLargeButton11")->isVisible());
     }
 
     void longCaptionsBreakUnderLargeIcons() {

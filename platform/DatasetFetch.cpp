@@ -1,0 +1,320 @@
+// How a query fetches the rows of its result. A listing of the keyword table carries every
+// record's summary, a blob of kilobytes to megabytes; holding them all would cost hundreds of
+// megabytes and most of the time of an open for values nobody looks at. So the rows are read
+// without such values, and each one is read by the record's key when it is asked for. The
+// statement text stays the user's: the leaner statement wraps it unchanged.
+#include "platform/Dataset.h"
+
+#include "platform/Errors.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+class Prepared {
+public:
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() { sqlite3_finalize(m_stmt); }
+
+    bool prepare(sqlite3* db, const QByteArray& sql) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_stmt,
+                                  nullptr) == SQLITE_OK &&
+               m_stmt;
+    }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+[[noreturn]] void raise(sqlite3* db, const char* fallback) {
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    throw Error(text.isEmpty() ? QString::fromLatin1(fallback) : text);
+}
+
+QByteArray quoted(const char* name) {
+    QByteArray inner(name);
+    inner.replace('"', "\"\"");
+    return '"' + inner + '"';
+}
+
+QByteArray text(const char* s) {
+    return s ? QByteArray(s) : QByteArray();
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int c) {
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, c));
+    case SQLITE_TEXT: {
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        return QVariant(QString::fromUtf8(chars, sqlite3_column_bytes(stmt, c)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        const int size = sqlite3_column_bytes(stmt, c);
+        return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// The column of the result that holds the rowid key of the table a value comes from: an
+// INTEGER PRIMARY KEY that is the table's only key column. -1 when the result has none.
+int keyColumnFor(sqlite3* db, sqlite3_stmt* stmt, const QByteArray& database,
+                 const QByteArray& table) {
+    Prepared keys;
+    if (!keys.prepare(db, "SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0"))
+        return -1;
+    sqlite3_bind_text(keys.get(), 1, table.constData(), static_cast<int>(table.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(keys.get(), 2, database.constData(), static_cast<int>(database.size()),
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(keys.get()) != SQLITE_ROW || sqlite3_column_int(keys.get(), 0) != 1)
+        return -1;
+
+    const int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) {
+        if (text(sqlite3_column_database_name(stmt, c)) != database ||
+            text(sqlite3_column_table_name(stmt, c)) != table)
+            continue;
+        const QByteArray origin = text(sqlite3_column_origin_name(stmt, c));
+        const char* type = nullptr;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(db, database.constData(), table.constData(),
+                                          origin.constData(), &type, nullptr, nullptr, &primaryKey,
+                                          nullptr) != SQLITE_OK)
+            continue;
+        if (primaryKey && qstricmp(type, "INTEGER") == 0)
+            return c;
+    }
+    return -1;
+}
+
+// Which columns of a prepared statement can stay in the database, and how to read one of
+// their values back.
+struct Plan {
+    std::vector<QByteArray> select; // per column; empty = held
+    std::vector<int> keyColumn;
+    bool any = false;
+};
+
+Plan planOnDemand(sqlite3* db, sqlite3_stmt* stmt, const QStringList& held) {
+    Plan plan;
+    const int columns = sqlite3_column_count(stmt);
+    plan.select.resize(static_cast<size_t>(columns));
+    plan.keyColumn.assign(static_cast<size_t>(columns), -1);
+    QHash<QByteArray, int> keys; // key column per table
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray declared = text(sqlite3_column_decltype(stmt, c)).toUpper();
+        const QByteArray table = text(sqlite3_column_table_name(stmt, c));
+        const QByteArray origin = text(sqlite3_column_origin_name(stmt, c));
+        const QByteArray database = text(sqlite3_column_database_name(stmt, c));
+        if (table.isEmpty() || origin.isEmpty())
+            continue;
+        const bool isHeld = held.isEmpty()
+                                ? !declared.contains("BLOB")
+                                : held.contains(QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                                                Qt::CaseInsensitive);
+        if (isHeld)
+            continue;
+        const QByteArray tableKey = database + '.' + table;
+        if (!keys.contains(tableKey))
+            keys.insert(tableKey, keyColumnFor(db, stmt, database, table));
+        const int key = keys.value(tableKey);
+        if (key < 0 || key == c)
+            continue;
+        const QByteArray keyName = text(sqlite3_column_origin_name(stmt, key));
+        plan.select[static_cast<size_t>(c)] = "SELECT " + quoted(origin) + " FROM " +
+                                              quoted(database) + '.' + quoted(table) + " WHERE " +
+                                              quoted(keyName) + " = ?1";
+        plan.keyColumn[static_cast<size_t>(c)] = key;
+        plan.any = true;
+    }
+    return plan;
+}
+
+// The statement as a subquery, with NULL in place of the columns left in the database.
+// The subquery keeps the user's text as it is; its columns are named the way the engine names
+// them, which also tells apart a column that the result carries twice. Empty when the text
+// cannot be wrapped.
+QByteArray leanStatement(sqlite3* db, const QByteArray& statement, const Plan& plan) {
+    QByteArray inner = statement.trimmed();
+    while (inner.endsWith(';'))
+        inner = inner.chopped(1).trimmed();
+    if (inner.isEmpty())
+        return {};
+    const QByteArray from = " FROM (\n" + inner + "\n)";
+    Prepared probe;
+    if (!probe.prepare(db, "SELECT *" + from) ||
+        sqlite3_column_count(probe.get()) != static_cast<int>(plan.select.size()))
+        return {};
+    QByteArray list;
+    for (size_t c = 0; c < plan.select.size(); ++c) {
+        if (c > 0)
+            list += ", ";
+        list += plan.select[c].isEmpty() ? quoted(sqlite3_column_name(probe.get(), int(c)))
+                                         : QByteArray("NULL");
+    }
+    return "SELECT " + list + from;
+}
+
+// A result is read once from its first row to its last; keeping every page it passed would
+// hold tens of megabytes that nothing reads again. While the rows are read the page cache is
+// kept small, and the connection's own cache size is back in force afterwards.
+class ScanCache {
+public:
+    explicit ScanCache(sqlite3* db) : m_db(db) {
+        Prepared size;
+        if (size.prepare(db, "PRAGMA cache_size") && sqlite3_step(size.get()) == SQLITE_ROW)
+            m_size = sqlite3_column_int64(size.get(), 0);
+        if (m_size > kScanPages || m_size < -kScanPages * 4)
+            sqlite3_exec(db, "PRAGMA cache_size = 64", nullptr, nullptr, nullptr);
+        else
+            m_size = 0;
+    }
+    ScanCache(const ScanCache&) = delete;
+    ScanCache& operator=(const ScanCache&) = delete;
+    ~ScanCache() {
+        if (m_size == 0)
+            return;
+        const QByteArray restore = "PRAGMA cache_size = " + QByteArray::number(m_size);
+        sqlite3_exec(m_db, restore.constData(), nullptr, nullptr, nullptr);
+    }
+
+private:
+    static constexpr qint64 kScanPages = 64;
+    sqlite3* m_db;
+    qint64 m_size = 0;
+};
+
+} // namespace
+
+void Query::readListing(sqlite3_stmt* stmt, const QByteArray& statement) {
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+
+    Plan plan = planOnDemand(db, stmt, m_heldFields);
+    Prepared lean;
+    sqlite3_stmt* source = stmt;
+    if (plan.any) {
+        const QByteArray sql = leanStatement(db, statement, plan);
+        if (!sql.isEmpty() && lean.prepare(db, sql))
+            source = lean.get();
+        else
+            plan = Plan();
+    }
+    bindParams(source);
+
+    const ScanCache scanCache(db);
+    std::vector<bool> held(static_cast<size_t>(columns), true);
+    if (plan.any)
+        for (int c = 0; c < columns; ++c)
+            held[static_cast<size_t>(c)] = plan.select[static_cast<size_t>(c)].isEmpty();
+    std::vector<QVariant> cells;
+    cells.reserve(static_cast<size_t>(columns) * 1024);
+    int rows = 0;
+    for (;;) {
+        const int rc = sqlite3_step(source);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            raise(db, "Cannot read the result");
+        for (int c = 0; c < columns; ++c) {
+            // A column left in the database reads NULL here; asking the engine costs time.
+            if (!held[static_cast<size_t>(c)]) {
+                cells.emplace_back();
+                continue;
+            }
+            switch (sqlite3_column_type(source, c)) {
+            case SQLITE_INTEGER:
+                cells.emplace_back(static_cast<qint64>(sqlite3_column_int64(source, c)));
+                break;
+            case SQLITE_TEXT: {
+                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(source, c));
+                cells.emplace_back(QString::fromUtf8(chars, sqlite3_column_bytes(source, c)));
+                break;
+            }
+            default:
+                cells.push_back(columnValue(source, c));
+                break;
+            }
+        }
+        ++rows;
+    }
+
+    m_columnNames = names;
+    m_columnCount = columns;
+    m_cells.swap(cells);
+    m_rowCount = rows;
+    ++m_generation;
+    m_onDemand.clear();
+    forgetFetchedCells();
+    if (plan.any) {
+        m_onDemand.resize(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            m_onDemand[static_cast<size_t>(c)] = {plan.select[static_cast<size_t>(c)],
+                                                  plan.keyColumn[static_cast<size_t>(c)]};
+        m_fetched.resize(static_cast<size_t>(columns));
+        // A posted row may carry a new value for such a column; the next read takes it.
+        connect(this, &Query::AfterPost, this, &Query::forgetFetchedCells, Qt::UniqueConnection);
+    }
+}
+
+void Query::forgetFetchedCells() {
+    for (FetchedCell& cell : m_fetched)
+        cell = FetchedCell();
+}
+
+bool Query::isFetchedOnDemand(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < m_onDemand.size() &&
+           !m_onDemand[static_cast<size_t>(column)].select.isEmpty();
+}
+
+QVariant Query::fetchValue(int row, int column) const {
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+        return QVariant();
+    const size_t at = static_cast<size_t>(row) * m_columnCount + column;
+    if (!isFetchedOnDemand(column) || m_cells[at].isValid())
+        return m_cells[at];
+
+    FetchedCell& cached = m_fetched[static_cast<size_t>(column)];
+    if (cached.row == row && cached.generation == m_generation)
+        return cached.value;
+
+    if (!m_connection || !m_connection->Connected())
+        throw Error(QStringLiteral("The connection is closed"));
+    sqlite3* db = m_connection->handle();
+    const OnDemandColumn& how = m_onDemand[static_cast<size_t>(column)];
+    Prepared one;
+    if (!one.prepare(db, how.select))
+        raise(db, "Cannot prepare the statement");
+    const qint64 key =
+        m_cells[static_cast<size_t>(row) * m_columnCount + how.keyColumn].toLongLong();
+    sqlite3_bind_int64(one.get(), 1, key);
+    QVariant value;
+    const int rc = sqlite3_step(one.get());
+    if (rc == SQLITE_ROW)
+        value = columnValue(one.get(), 0);
+    else if (rc != SQLITE_DONE) // SQLITE_DONE: the record is gone since the listing
+        raise(db, "Cannot read the value");
+    cached = {m_generation, row, value};
+    return value;
+}
+
+} // namespace platform

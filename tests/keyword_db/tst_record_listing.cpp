@@ -1,0 +1,128 @@
+// The record listing of the main window at size: the listing holds what the grid and the labels
+// show, and a record's summary is read from the file when that record becomes current.
+#include "ProgramFixture.h"
+
+#include "keyword_db/DMUnit.h"
+#include "keyword_db/Unit1.h"
+#include "platform/DBGrid.h"
+#include "platform/Dataset.h"
+#include "platform/RichEdit.h"
+#include "platform/StatusBar.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QThreadPool>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray summaryRtf(const QByteArray& text, int bytes = 0) {
+    QByteArray body = text;
+    while (body.size() < bytes)
+        body += "\\par river, mist, dawn, boat, " + text;
+    return "{\\rtf1\\ansi " + body + "\\par}";
+}
+
+// Rewrites one record's summary from outside the program.
+void rewriteSummary(const QString& db, int id, const QByteArray& rtf) {
+    sqlite3* handle = nullptr;
+    sqlite3_open(QFile::encodeName(db).constData(), &handle);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(handle, "UPDATE tblTags SET AllKeys = ?1 WHERE ID = ?2", -1, &stmt, nullptr);
+    sqlite3_bind_blob(stmt, 1, rtf.constData(), int(rtf.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, id);
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    sqlite3_close(handle);
+}
+
+// Makes the record with that ID current the way the user does: a click on its grid row.
+void clickRecord(int id) {
+    platform::Query* query = DM->FDQuery1;
+    const int column = query->fieldIndex(QStringLiteral("ID"));
+    int row = -1;
+    for (int r = 0; r < query->RecordCount() && row < 0; ++r)
+        if (query->value(r, column).toInt() == id)
+            row = r;
+    QVERIFY(row >= 0);
+    platform::DBGrid* grid = Form1->cxGrid1;
+    const QModelIndex index = grid->viewIndexOf(row);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+QString viewerText() {
+    Form1->cxDBRichEdit1->finishDisplay();
+    return Form1->cxDBRichEdit1->plainText();
+}
+
+} // namespace
+
+class TestRecordListing : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+
+    // A summary changed in the file after the listing opened shows when its record becomes
+    // current: the listing did not hold it. The one already shown stays until it is left.
+    void summaryIsReadWhenItsRecordBecomesCurrent() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 400; ++i)
+            records.append({QStringLiteral("Group %1").arg(i % 7),
+                            QStringLiteral("Batch %1").arg(i), QStringLiteral("tags %1").arg(i),
+                            summaryRtf("SUMMARY " + QByteArray::number(i), 8000)});
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), records);
+        program.writeSettings("[ActiveRecord]\r\nID=3\r\n");
+        program.start();
+        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("400"));
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
+        QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 3")));
+
+        const QString db = program.folder.file(QStringLiteral("DB/KeywordsDB.db"));
+        rewriteSummary(db, 3, summaryRtf("CHANGED 3"));
+        rewriteSummary(db, 250, summaryRtf("CHANGED 250"));
+        rewriteSummary(db, 399, summaryRtf("CHANGED 399"));
+        QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 3")));
+
+        clickRecord(250);
+        QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Batch 250"));
+        QCOMPARE(viewerText(), QStringLiteral("CHANGED 250"));
+        clickRecord(399);
+        QCOMPARE(viewerText(), QStringLiteral("CHANGED 399"));
+        clickRecord(3);
+        QCOMPARE(viewerText(), QStringLiteral("CHANGED 3"));
+        clickRecord(100);
+        QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 100")));
+    }
+
+    // Summaries of a megabyte arrive in the viewer in full; moving on while one is still on
+    // its way shows only the record moved to.
+    void largeSummariesShowInFull() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"),
+                               {{"Big", "Alpha", "a", summaryRtf("ALPHA", 1 << 20)},
+                                {"Big", "Beta", "b", summaryRtf("BETA", 1 << 20)},
+                                {"Small", "Gamma", "c", summaryRtf("GAMMA")}});
+        program.start();
+        Form1->cxDBRichEdit1->finishDisplay();
+        QVERIFY(Form1->cxDBRichEdit1->plainText().endsWith(QLatin1String("boat, ALPHA")));
+
+        clickRecord(2);
+        QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Beta"));
+        clickRecord(1);
+        clickRecord(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->cxDBRichEdit1->displayPending(), 60000);
+        const QString text = Form1->cxDBRichEdit1->plainText();
+        QVERIFY(text.startsWith(QLatin1String("BETA")));
+        QVERIFY(text.endsWith(QLatin1String("boat, BETA")));
+        QVERIFY(!text.contains(QLatin1String("ALPHA")));
+
+        clickRecord(3);
+        QCOMPARE(Form1->cxDBRichEdit1->plainText(), QStringLiteral("GAMMA"));
+    }
+};
+
+QTEST_MAIN(TestRecordListing)
+#include "tst_record_listing.moc"

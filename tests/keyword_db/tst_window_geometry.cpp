@@ -1,0 +1,317 @@
+// The main window's frame under a real window manager: the stored Left, Top, Width and Height
+// are the frame's, title bar included, and a start followed by a close writes back what it read.
+// The offscreen platform draws no frames, so this runs its own X server (Xvfb) with openbox and
+// shows the program's window through the xcb platform. Where the frame stands is read from the
+// X server itself, not from Qt.
+#include "ProgramFixture.h"
+
+#include "keyword_db/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// An X server of our own with openbox running on it, for the life of the test program.
+class XSession {
+public:
+    XSession() {
+        if (!m_home.isValid()) {
+            m_error = "no temporary folder";
+            return;
+        }
+        if (!startServer() || !startWindowManager())
+            return;
+        m_ready = true;
+    }
+    ~XSession() {
+        stop(m_windowManager);
+        stop(m_server);
+    }
+    bool ready() const { return m_ready; }
+    const std::string& error() const { return m_error; }
+
+private:
+    // Starts a program with its output silenced. It ends with the test program, even when
+    // that one is killed: nothing is left running on a shared machine.
+    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int closeFd) {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (closeFd >= 0)
+            close(closeFd);
+        execvpe(argv.front(), argv.data(), envp.data());
+        _exit(127);
+    }
+
+    static std::vector<std::string> environment() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        return env;
+    }
+
+    // Xvfb picks a free display itself and writes its number to the pipe when it is ready,
+    // so test programs running side by side never meet on one display.
+    bool startServer() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_error = "pipe failed";
+            return false;
+        }
+        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                          "1920x1080x24", "-nolisten", "tcp", "-nolisten", "unix"},
+                         environment(), fds[0]);
+        close(fds[1]);
+        if (m_server < 0) {
+            close(fds[0]);
+            m_error = "Xvfb could not be started";
+            return false;
+        }
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos && poll(&wait, 1, 60000) > 0) {
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, size_t(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            m_error = "Xvfb did not report its display (is the xvfb package installed?)";
+            return false;
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", m_display.c_str(), 1);
+        return true;
+    }
+
+    // openbox keeps its settings in a folder of its own, never in the user's home.
+    bool startWindowManager() {
+        const std::string home = QDir(m_home.path()).absolutePath().toStdString();
+        std::vector<std::string> env;
+        for (const std::string& e : environment())
+            if (e.rfind("HOME=", 0) != 0 && e.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+                e.rfind("XDG_CACHE_HOME=", 0) != 0 && e.rfind("XDG_DATA_HOME=", 0) != 0)
+                env.push_back(e);
+        env.push_back("HOME=" + home);
+        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        env.push_back("XDG_CACHE_HOME=" + home + "/cache");
+        env.push_back("XDG_DATA_HOME=" + home + "/data");
+        m_windowManager = spawn({"openbox", "--sm-disable"}, env, -1);
+        if (m_windowManager < 0) {
+            m_error = "openbox could not be started";
+            return false;
+        }
+        // The window manager is in charge once it announces itself on the root window.
+        xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
+        const xcb_setup_t* setup = xcb_connection_has_error(c) ? nullptr : xcb_get_setup(c);
+        if (!setup) {
+            xcb_disconnect(c);
+            m_error = "cannot connect to Xvfb";
+            return false;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+        const char* name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        bool announced = false;
+        for (int i = 0; atom && i < 6000 && !announced; ++i) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            announced = reply && xcb_get_property_value_length(reply) == 4;
+            free(reply);
+            if (!announced)
+                usleep(10000);
+        }
+        free(atom);
+        xcb_disconnect(c);
+        if (!announced)
+            m_error = "openbox did not take over the display (is the openbox package installed?)";
+        return announced;
+    }
+
+    static void stop(pid_t pid) {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+
+    QTemporaryDir m_home;
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+    std::string m_display;
+    std::string m_error;
+    bool m_ready = false;
+};
+
+// The frame around a window as the X server has it: the window manager's frame window is the
+// ancestor of the program's window that sits directly on the root window.
+QRect outerFrame(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect result;
+    auto w = xcb_window_t(window->winId());
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            break;
+        const bool onRoot = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (onRoot) {
+            xcb_get_geometry_reply_t* g =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            if (g)
+                result = QRect(g->x, g->y, g->width + 2 * g->border_width,
+                               g->height + 2 * g->border_width);
+            free(g);
+            break;
+        }
+        w = parent;
+    }
+    xcb_disconnect(c);
+    return result;
+}
+
+QByteArray mainForm(const QRect& frame) {
+    return "[MainForm]\r\nWidth=" + QByteArray::number(frame.width()) +
+           "\r\nHeight=" + QByteArray::number(frame.height()) +
+           "\r\nLeft=" + QByteArray::number(frame.x()) +
+           "\r\nTop=" + QByteArray::number(frame.y()) + "\r\n";
+}
+
+// Starts the program with these settings, waits until the window manager has framed the
+// window and the frame stands where it is expected, and returns the settings the close wrote.
+QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
+    ProgramFixture program;
+    program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+    if (!settings.isEmpty())
+        program.writeSettings(settings);
+    program.start();
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->windowHandle() && Form1->windowHandle()->isExposed(),
+                                 30000);
+        // Framed by the window manager: there is a title bar above the client area.
+        QTRY_VERIFY_WITH_TIMEOUT(outerFrame(Form1).height() > Form1->height(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(outerFrame(Form1), expected, 30000);
+    }();
+    if (QTest::currentTestFailed())
+        return {};
+    if (!program.close())
+        return {};
+    return program.settings();
+}
+
+} // namespace
+
+class TestWindowGeometry : public QObject {
+    Q_OBJECT
+private slots:
+    // The first start shows the designed window at 0,0, grown to the outer minimum where the
+    // window manager's frame is thinner than the one it was designed around; each later start
+    // puts it back exactly, so the file does not change again.
+    void fiveStartsAndClosesKeepTheFile() {
+        QByteArray settings;
+        QByteArray first;
+        QRect expected;
+        for (int run = 0; run < 5; ++run) {
+            if (run == 0) {
+                // The designed client area of 1072 x 767 inside this window manager's frame.
+                ProgramFixture probe;
+                probe.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+                probe.start();
+                QTRY_VERIFY_WITH_TIMEOUT(outerFrame(Form1).height() > Form1->height(), 30000);
+                const QSize frame = outerFrame(Form1).size() - Form1->size();
+                expected =
+                    QRect(QPoint(0, 0), (QSize(1072, 767) + frame).expandedTo(QSize(1067, 806)));
+                QVERIFY(probe.close());
+            }
+            settings = startAndClose(settings, expected);
+            QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
+            QVERIFY(settings.startsWith(mainForm(expected)));
+            if (run == 0)
+                first = settings;
+            else
+                QCOMPARE(settings, first);
+        }
+    }
+
+    // Stored geometry is the frame's; positions whose title bar would be outside the screen
+    // (1920 x 1080 here) come back on it, others stay as they are.
+    void storedFrameIsWhereTheWindowStands_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("1100 x 850 at 60, 40")
+            << QRect(60, 40, 1100, 850) << QRect(60, 40, 1100, 850);
+        QTest::newRow("below the minimum") << QRect(100, 50, 800, 600) << QRect(100, 50, 1067, 806);
+        QTest::newRow("partly off the right edge")
+            << QRect(1500, 100, 1100, 850) << QRect(1500, 100, 1100, 850);
+        QTest::newRow("off to the right and above")
+            << QRect(3000, -500, 1100, 850) << QRect(820, 0, 1100, 850);
+        QTest::newRow("off to the left and below")
+            << QRect(-5000, 5000, 1300, 900) << QRect(0, 180, 1300, 900);
+        QTest::newRow("title bar just above the screen")
+            << QRect(60, -40, 1100, 850) << QRect(60, 0, 1100, 850);
+    }
+    void storedFrameIsWhereTheWindowStands() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, shown);
+        const QByteArray written = startAndClose(mainForm(stored), shown);
+        QVERIFY(!written.isEmpty());
+        QVERIFY2(written.startsWith(mainForm(shown)), written.constData());
+    }
+};
+
+int main(int argc, char** argv) {
+    XSession session;
+    if (!session.ready()) {
+        std::fprintf(stderr, "No X session for the test: %s\n", session.error().c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestWindowGeometry test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
+
+#include "tst_window_geometry.moc"

@@ -1,0 +1,136 @@
+// The grid's sorting layer orders rows the way a case-insensitive QString comparison does,
+// with empty cells first and equal values in the engine's order, and keeps views on the same
+// rows when the order changes.
+#include "platform/DBGrid.h"
+#include "platform/Dataset.h"
+
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <algorithm>
+#include <numeric>
+
+using platform::GridSortProxy;
+using platform::QueryTableModel;
+
+Q_DECLARE_METATYPE(Qt::SortOrder)
+
+namespace {
+
+// One column of raw values, as the table model hands them to the sorting layer.
+std::unique_ptr<QStandardItemModel> column(const QList<QVariant>& values) {
+    auto model = std::make_unique<QStandardItemModel>(int(values.size()), 2);
+    for (int r = 0; r < values.size(); ++r) {
+        model->setData(model->index(r, 0), values.at(r), QueryTableModel::RawValueRole);
+        model->setData(model->index(r, 1), r, QueryTableModel::RawValueRole);
+    }
+    return model;
+}
+
+QList<int> shownSourceRows(const GridSortProxy& proxy) {
+    QList<int> rows;
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        rows << proxy.mapToSource(proxy.index(r, 0)).row();
+    return rows;
+}
+
+} // namespace
+
+class TestGridSort : public QObject {
+    Q_OBJECT
+private slots:
+    // The order is that of QString::compare without regard to case, texts of every script,
+    // equal prefixes longer than the sorting layer's shortcut, and empty cells.
+    void textsSortLikeCaseInsensitiveCompare_data() {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+    void textsSortLikeCaseInsensitiveCompare() {
+        QFETCH(Qt::SortOrder, order);
+        const QList<QVariant> values = {
+            QStringLiteral("Zebra"),
+            QStringLiteral("apple"),
+            QStringLiteral("Apple"),
+            QStringLiteral("ÄPFEL"),
+            QStringLiteral("äpfel"),
+            QStringLiteral("zebra"),
+            QString(""),
+            QVariant(),
+            QStringLiteral("éclair"),
+            QStringLiteral("Eclair"),
+            QStringLiteral("Straße"),
+            QStringLiteral("STRASSE"),
+            QStringLiteral("a"),
+            QStringLiteral("abcdefgh 2"),
+            QStringLiteral("ABCDEFGH 1"),
+            QStringLiteral("abcd"),
+            QStringLiteral("abc"),
+            QStringLiteral("日本の海"),
+            QStringLiteral("\U0001F600a"),
+            QStringLiteral("Ωmega"),
+            QStringLiteral("ωmega"),
+            QStringLiteral("apple"),
+            QVariant(),
+            QStringLiteral("10"),
+            QStringLiteral("9"),
+        };
+        auto model = column(values);
+        GridSortProxy proxy;
+        proxy.setSourceModel(model.get());
+        proxy.sort(0, order);
+
+        // The oracle: a stable sort with the comparison the grid has always used.
+        QList<int> expected(values.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        const auto compare = [&](int a, int b) {
+            const QVariant& x = values.at(a);
+            const QVariant& y = values.at(b);
+            if (!x.isValid() || !y.isValid())
+                return int(x.isValid()) - int(y.isValid());
+            return QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? compare(a, b) < 0 : compare(b, a) < 0;
+        });
+        QCOMPARE(shownSourceRows(proxy), expected);
+        // And back from source rows to shown rows.
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            QCOMPARE(proxy.mapFromSource(model->index(expected.at(r), 0)).row(), r);
+    }
+
+    // Numbers sort as numbers.
+    void numbersSortAsNumbers() {
+        auto model = column({qint64(10), qint64(9), qint64(100), QVariant(), qint64(-1)});
+        GridSortProxy proxy;
+        proxy.setSourceModel(model.get());
+        proxy.sort(0);
+        QCOMPARE(shownSourceRows(proxy), (QList<int>{3, 4, 1, 0, 2}));
+    }
+
+    // A new order, or a changed value in the sorted column, keeps a view's current row on the
+    // same record; a change elsewhere leaves the order alone.
+    void viewsKeepTheirRowWhenTheOrderChanges() {
+        auto model = column({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+        GridSortProxy proxy;
+        proxy.setSourceModel(model.get());
+        proxy.sort(0);
+        QPersistentModelIndex current(proxy.index(2, 0)); // "c", source row 1
+        QCOMPARE(proxy.mapToSource(current).row(), 1);
+
+        proxy.sort(0, Qt::DescendingOrder);
+        QCOMPARE(shownSourceRows(proxy), (QList<int>{1, 0, 2}));
+        QCOMPARE(current.row(), 0);
+        QCOMPARE(proxy.mapToSource(current).row(), 1);
+
+        model->setData(model->index(1, 0), QStringLiteral("0"), QueryTableModel::RawValueRole);
+        QCOMPARE(shownSourceRows(proxy), (QList<int>{0, 2, 1}));
+        QCOMPARE(proxy.mapToSource(current).row(), 1);
+
+        model->setData(model->index(0, 1), 42, QueryTableModel::RawValueRole);
+        QCOMPARE(shownSourceRows(proxy), (QList<int>{0, 2, 1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridSort)
+#include "tst_grid_sort.moc"
