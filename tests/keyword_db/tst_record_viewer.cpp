@@ -74,6 +74,27 @@ private slots:
         QCOMPARE(viewer->SelStart(), 20);
     }
 
+    // A long summary reaches the viewer in slices; a search made before the last slice is in
+    // place still marks the hit at its end.
+    void searchMarksALongSummaryWhole() {
+        QByteArray body;
+        for (int i = 0; i < 3000; ++i)
+            body += "line of filler text number " + QByteArray::number(i) + "\\par ";
+        const QByteArray longSummary = "{\\rtf1\\ansi " + body + "zebra\\par}";
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"),
+                               {{"Travel", "Long", "one", longSummary}});
+        program.writeSettings("[ActiveRecord]\r\nID=1\r\n");
+        program.start();
+        platform::RichEdit* viewer = Form1->cxDBRichEdit1;
+        enterWord("zebra");
+        const QString text = viewer->plainText();
+        const int at = int(text.indexOf(QStringLiteral("zebra")));
+        QVERIFY(at > 60000);
+        QCOMPARE(probe::yellowRuns(*viewer), Runs({{at, 5}}));
+        QCOMPARE(viewer->SelStart(), at);
+    }
+
     void searchWithoutHitChangesNothingVisible() {
         ProgramFixture program;
         openSearchCard(program);
