@@ -4,7 +4,6 @@
 #include "TestFolder.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -645,7 +644,8 @@ private slots:
 
     // --- volume ---------------------------------------------------------------------
 
-    void readsLargeResultQuickly() {
+    // Correctness at volume; how long it takes is measured in bench/.
+    void readsLargeResult() {
         connectFresh();
         Query q(conn.get());
         q.setSQL(QStringLiteral(
@@ -655,17 +655,11 @@ private slots:
             "FROM c"));
         q.ExecSQL();
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
-        QElapsedTimer timer;
-        timer.start();
         q.Open();
-        const qint64 ms = timer.elapsed();
-        qInfo("50,000 rows with 2 KB summaries read in %lld ms", ms);
         QCOMPARE(q.RecordCount(), 50000);
         QCOMPARE(q.value(49999, q.fieldIndex("AllKeys")).toByteArray().size(), 2048);
-        QVERIFY2(ms < 3000, qPrintable(QStringLiteral("took %1 ms").arg(ms)));
-        timer.restart();
         QVERIFY(q.Locate("ID", 49000));
-        QVERIFY2(timer.elapsed() < 500, "Locate over 50,000 rows is too slow");
+        QCOMPARE(q.FieldByName("Title").asString(), QStringLiteral("Title 49000"));
     }
 };
 

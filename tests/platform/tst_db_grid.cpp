@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -347,7 +346,8 @@ private slots:
         QCOMPARE(other.currentIndex().data().toString(), QStringLiteral("apple"));
     }
 
-    void largeResultOpensAndSortsQuickly() {
+    // Correctness at volume; how long it takes is measured in bench/.
+    void largeResultOpensSortsAndGroups() {
         exec(QStringLiteral(
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000) "
             "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) "
@@ -355,32 +355,23 @@ private slots:
             "randomblob(2048) FROM c"));
         grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-        QElapsedTimer timer;
-        timer.start();
         openListing();
         QCoreApplication::processEvents();
-        const qint64 openMs = timer.elapsed();
-        qInfo("50,000 rows opened, sorted and shown in %lld ms", openMs);
         QCOMPARE(grid->model()->rowCount(), 50000);
         // Sorted: spot-check the order of the shown titles.
         QAbstractItemModel* m = grid->model();
         for (int r = 1; r < 50000; r += 997)
             QVERIFY(QString::compare(m->index(r - 1, 1).data().toString(),
                                      m->index(r, 1).data().toString(), Qt::CaseInsensitive) <= 0);
-        QVERIFY2(openMs < 8000, qPrintable(QStringLiteral("took %1 ms").arg(openMs)));
 
-        timer.restart();
         QVERIFY(query->Locate("ID", 31337));
         QCoreApplication::processEvents();
         QCOMPARE(grid->queryRowOf(grid->currentIndex()), query->RecNo());
-        QVERIFY2(timer.elapsed() < 2000, "focusing a located record is too slow");
 
-        timer.restart();
         QVERIFY(grid->groupBy("Group"));
         QCoreApplication::processEvents();
         QCOMPARE(grid->groupModel()->groupCount(), 7);
         QCOMPARE(grid->queryRowOf(grid->currentIndex()), query->RecNo());
-        QVERIFY2(timer.elapsed() < 8000, "grouping 50,000 rows is too slow");
     }
 };
 
