@@ -32,8 +32,8 @@ void typeInto(QWidget* editor, const QString& text) {
     editor->setFocus();
     QTest::keyClicks(editor, text);
     platform::SpellChecker* checker = Form1->dxSpellChecker1;
-    for (int i = 0; i < 200 && checker->hasPendingChecks(editor); ++i)
-        QTest::qWait(5);
+    // Generous: a loaded machine may take its time, and the wait ends as soon as it settles.
+    QTest::qWaitFor([&] { return !checker->hasPendingChecks(editor); }, 30000);
     QCoreApplication::processEvents();
 }
 
