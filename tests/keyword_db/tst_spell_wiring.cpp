@@ -33,7 +33,8 @@ void typeInto(QWidget* editor, const QString& text) {
     QTest::keyClicks(editor, text);
     platform::SpellChecker* checker = Form1->dxSpellChecker1;
     // Generous: a loaded machine may take its time, and the wait ends as soon as it settles.
-    QTest::qWaitFor([&] { return !checker->hasPendingChecks(editor); }, 30000);
+    if (!QTest::qWaitFor([&] { return !checker->hasPendingChecks(editor); }, 30000))
+        qWarning("spell checking did not settle");
     QCoreApplication::processEvents();
 }
 
