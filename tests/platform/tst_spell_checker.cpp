@@ -299,6 +299,9 @@ private slots:
         QCOMPARE(checker.misspelledRanges(editor.get()), Ranges());
         // Typing in front of an underlined word moves its underline along with it.
         setText(editor.get(), QStringLiteral("nice wrd"));
+        // A text set by the program may be checked in idle time; let that finish first.
+        QTRY_VERIFY_WITH_TIMEOUT(!checker.hasPendingChecks(editor.get()), 30000);
+        QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
         if (auto* line = qobject_cast<QLineEdit*>(editor.get()))
             line->setCursorPosition(0);
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor.get()))
