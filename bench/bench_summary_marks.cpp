@@ -97,8 +97,9 @@ double bestOf(int runs, const std::function<void()>& prepare, const std::functio
 }
 
 void report(const char* what, double ours, double plain, int hits) {
-    std::printf("%-44s ours %9.1f ms   plain Qt loop %9.1f ms   ratio %6.1fx   (%d hits)\n", what,
-                ours, plain, plain / ours, hits);
+    // The ratio is ours over the other's, as in every benchmark: below 1 means faster.
+    std::printf("%-44s ours %9.1f ms   plain Qt loop %9.1f ms   ratio %6.2f   (%d hits)\n", what,
+                ours, plain, ours / plain, hits);
 }
 
 } // namespace

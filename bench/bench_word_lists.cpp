@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         std::printf("results differ: %d vs %d lines taken\n", takenOurs, takenPlain);
         return 1;
     }
-    std::printf("merge %d lines into %d: ours %.1f ms, pairwise %.1f ms, ratio %.1fx\n", size, size,
-                oursMs, plainMs, plainMs / std::max(oursMs, 0.001));
+    // The ratio is ours over the other's, as in every benchmark: below 1 means faster.
+    std::printf("merge %d lines into %d: ours %.1f ms, pairwise %.1f ms, ratio %.3f\n", size, size,
+                oursMs, plainMs, oursMs / std::max(plainMs, 0.001));
     return 0;
 }
