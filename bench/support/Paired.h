@@ -1,0 +1,109 @@
+#pragma once
+
+// What every benchmark shares: named options, a scratch folder under $TMPDIR, whole processes
+// timed by the kernel's own accounting, and interleaved pairs of runs reported as minimum and
+// median beside each other with their ratio (ours over theirs).
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// "--name value" and "--name=value"; unknown names are refused so a typo is not a silent default.
+class Options {
+public:
+    Options(int argc, char** argv);
+
+    // Each option must be asked for before check(); its default shows in the usage text.
+    int integer(const char* name, int fallback, const char* help);
+    QString text(const char* name, const QString& fallback, const char* help);
+    bool flag(const char* name, const char* help);
+
+    // Prints the usage and returns false for --help or an option nobody asked for.
+    bool check(const char* summary) const;
+
+    const QStringList& rest() const { return m_rest; }
+
+private:
+    QStringList m_args;
+    QStringList m_rest;
+    QStringList m_known;
+    QStringList m_usage;
+};
+
+// A fresh folder under $TMPDIR (or /tmp), removed with the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& name) const;
+
+private:
+    QString m_path;
+};
+
+// One whole process: wall time, the CPU it and its children used (user + system) and its peak
+// resident memory, all as the kernel counted them (wait4).
+struct ProcessRun {
+    bool ok = false;
+    double wallMs = 0;
+    double cpuMs = 0;
+    double peakRssMb = 0;
+};
+
+// Runs argv[0] with the rest as arguments. Standard output goes to stdoutFile (the null device
+// when empty); standard error is kept. ok is false when the program cannot start or exits with a
+// status other than 0.
+ProcessRun runProcess(const QStringList& argv, const QString& stdoutFile = QString());
+
+// The full path of a program on PATH, or an empty string.
+QString findTool(const QString& name);
+
+struct Figures {
+    double min = 0;
+    double median = 0;
+};
+Figures figures(std::vector<double> values);
+
+// One measured quantity of both sides over interleaved pairs. Each side returns one value per
+// call (a negative value marks a failed run, which ends the measurement).
+struct Pair {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool ok = true;
+};
+
+// Runs `pairs` pairs, alternating which side goes first so that neither always meets a warmer
+// cache or a quieter machine.
+Pair interleave(int pairs, const std::function<double()>& ours,
+                const std::function<double()>& theirs);
+
+// Several quantities from one run of each side (for example CPU and memory of one process).
+struct PairSet {
+    std::vector<std::vector<double>> ours;
+    std::vector<std::vector<double>> theirs;
+    bool ok = true;
+};
+PairSet interleaveMany(int pairs, const std::function<std::vector<double>()>& ours,
+                       const std::function<std::vector<double>()>& theirs);
+
+// One line: what, our min and median, theirs, and the ratios of the minima and of the medians.
+void report(const char* what, const char* unit, const std::vector<double>& ours,
+            const char* otherName, const std::vector<double>& theirs);
+
+// Our figure beside a physical floor or a stated limit that is a single number.
+void reportAgainst(const char* what, const char* unit, const std::vector<double>& ours,
+                   const char* otherName, double other);
+
+// The header above report lines, naming the pair count.
+void header(const char* title, int pairs);
+
+} // namespace bench
