@@ -2,9 +2,12 @@
 
 #include <QObject>
 
+#include <QStringList>
+
 namespace platform {
 class Connection;
 class Query;
+class RowStore;
 } // namespace platform
 
 // The record store: one connection, the record query every command borrows, and the
@@ -24,8 +27,13 @@ public:
     void FDQuery1AfterPost();
     void FDQuery1AfterDelete();
 
+    // Whether a statement is one of the listings, which read every row of the table.
+    static bool isListing(const QString& statement);
+
 private:
     void showRecordCount();
+    bool groupsFromListing(QStringList& columns, platform::RowStore& rows);
+    bool comparesGroupsByBytes() const;
 };
 
 extern TDM* DM;
