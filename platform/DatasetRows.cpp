@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -341,10 +343,7 @@ public:
 
     void addUtf8(int row, std::string_view text) {
         const auto* p = reinterpret_cast<const uchar*>(text.data());
-        bool ascii = true;
-        for (size_t i = 0; i < text.size() && ascii; ++i)
-            ascii = p[i] < 0x80;
-        if (!ascii) {
+        if (!isAscii(p, text.size())) {
             addText(row, QString::fromUtf8(text.data(), qsizetype(text.size())));
             return;
         }
@@ -400,10 +399,37 @@ private:
         quint32 length;
     };
 
+    static bool isAscii(const uchar* p, size_t n) {
+        quint64 high = 0;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            high |= word;
+        }
+        for (; i < n; ++i)
+            high |= p[i];
+        return (high & 0x8080808080808080ull) == 0;
+    }
+
+    // Eight ASCII bytes with A to Z as a to z: bit 7 of a byte is set by adding to it exactly
+    // when it is at least 'A', and at least one past 'Z'.
+    static quint64 foldAscii(quint64 word) {
+        const quint64 fromA = word + 0x3f3f3f3f3f3f3f3full;
+        const quint64 pastZ = word + 0x2525252525252525ull;
+        return word | (((fromA & ~pastZ) & 0x8080808080808080ull) >> 2);
+    }
+
     void push(int row, const uchar* p, size_t n, bool folds) {
-        quint64 words[2] = {0, 0};
-        for (size_t i = 0; i < 16; ++i)
-            words[i / 8] = (words[i / 8] << 8) | (i < n ? (folds ? kFold.map[p[i]] : p[i]) : 0);
+        uchar bytes[16] = {};
+        std::memcpy(bytes, p, std::min<size_t>(n, 16));
+        quint64 words[2];
+        std::memcpy(words, bytes, 16);
+        for (quint64& word : words) {
+            if (folds)
+                word = foldAscii(word);
+            word = qFromBigEndian(word);
+        }
         m_keys.push_back({words[0], words[1], quint32(row), quint32(n)});
     }
 
@@ -491,19 +517,18 @@ std::vector<int> orderRows(const RowStore& store, int column, bool descending) {
     const int n = store.rowCount();
     bool text = true;
     bool integer = true;
-    for (int r = 0; r < n && (text || integer); ++r) {
-        const RowStore::Type t = store.type(r, column);
+    store.forEachCell(column, [&](int, RowStore::Type t, std::string_view) {
         text = text && (t == RowStore::Type::Null || t == RowStore::Type::Text);
         integer = integer && (t == RowStore::Type::Null || t == RowStore::Type::Integer);
-    }
+    });
     if (store.isHeld(column) && text) {
         TextKeys keys{size_t(n)};
-        for (int r = 0; r < n; ++r) {
-            if (store.type(r, column) == RowStore::Type::Null)
+        store.forEachCell(column, [&keys](int r, RowStore::Type t, std::string_view bytes) {
+            if (t == RowStore::Type::Null)
                 keys.addEmpty(r);
             else
-                keys.addUtf8(r, store.bytes(r, column));
-        }
+                keys.addUtf8(r, bytes);
+        });
         return keys.order(descending);
     }
     if (store.isHeld(column) && integer) {

@@ -40,6 +40,21 @@ public:
     void appendTextRow(const std::vector<std::string_view>& texts);
 
     Type type(int row, int column) const;
+    // Calls f(row, type, bytes) for every row of a held column, in order; bytes are a text's
+    // or blob's (empty for other types).
+    template <class F> void forEachCell(int column, F&& f) const {
+        if (!isHeld(column))
+            return;
+        const size_t held = size_t(m_held);
+        size_t at = size_t(m_heldIndex[size_t(column)]);
+        for (int r = 0; r < m_rows; ++r, at += held) {
+            const Type t = m_types[at];
+            const bool hasBytes = t == Type::Text || t == Type::Blob;
+            f(r, t,
+              hasBytes ? std::string_view(address(m_cells[at]), m_cells[at].b)
+                       : std::string_view());
+        }
+    }
     // The bytes of a text (UTF-8) or blob; empty for other types.
     std::string_view bytes(int row, int column) const;
     qint64 integer(int row, int column) const;
