@@ -899,10 +899,10 @@ bool Query::Locate(const QString& fieldName, const QVariant& wanted) {
     if (isIntegral(wanted) && m_rows.isHeld(col)) {
         const qint64 key = wanted.toLongLong();
         for (int r = 0; r < rows; ++r) {
-            const RowStore::Type type = m_rows.type(r, col);
-            if (type == RowStore::Type::Integer
-                    ? m_rows.integer(r, col) == key
-                    : (type == RowStore::Type::Float && sameValue(m_rows.value(r, col), wanted))) {
+            const bool same = m_rows.type(r, col) == RowStore::Type::Integer
+                                  ? m_rows.integer(r, col) == key
+                                  : sameValue(m_rows.value(r, col), wanted);
+            if (same) {
                 moveTo(r);
                 return true;
             }
