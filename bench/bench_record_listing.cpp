@@ -193,14 +193,8 @@ int main(int argc, char** argv) {
     bench::Options options(argc, argv);
     const QString child = options.text("--child-start", QString(),
                                        "(internal) start the program on this program folder");
-    const int records = options.integer("--records", 100000, "records in the large database");
-    const int summaryBytes = options.integer("--summary-bytes", 4096, "bytes of RTF per summary");
-    const int hexPercent =
-        options.integer("--hex-percent", 25, "percentage of summaries written as \\'hh escapes");
+    const bench::KeywordDatabaseShape asked = bench::askShape(options);
     const int pairs = options.integer("--pairs", 7, "interleaved pairs (at least 5)");
-    const QString keep = options.text(
-        "--database", QString(),
-        "the large database: used as it is when it exists, else generated there and kept");
     const bool skipMoves = options.flag("--skip-moves", "leave out the 1 MB summary moves");
     if (!options.check("bench_record_listing: the program's start on a large keyword database "
                        "against the sqlite3 tool, both as whole processes"))
@@ -208,57 +202,38 @@ int main(int argc, char** argv) {
     if (!child.isEmpty())
         return childStart(argc, argv, child);
 
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    const QString tool = bench::findTool(QStringLiteral("sqlite3"));
-    if (tool.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 tool is not installed (apt-get install sqlite3)\n");
+    bench::RecordBench setup(asked);
+    if (!setup.ok())
         return 1;
-    }
-    bench::ScratchDir scratch;
-    if (!scratch.isValid())
-        return 1;
-    const QString big = keep.isEmpty() ? scratch.filePath(QStringLiteral("Big.db")) : keep;
-    const QString empty = scratch.filePath(QStringLiteral("Empty.db"));
-    bench::KeywordDatabaseShape shape;
-    shape.records = std::max(1, records);
-    shape.summaryBytes = std::max(256, summaryBytes);
-    shape.hexPercent = hexPercent;
-    if (!QFileInfo::exists(big)) {
-        std::printf("generating %d records with %d-byte summaries (%d%% hex-heavy)...\n",
-                    shape.records, shape.summaryBytes, shape.hexPercent);
-        std::fflush(stdout);
-        if (!bench::makeKeywordDatabase(big, shape))
-            return 1;
-    }
-    shape.records = bench::recordCount(big);
+    const QString& big = setup.database;
+    bench::KeywordDatabaseShape shape = asked;
+    const QString empty = setup.scratch.filePath(QStringLiteral("Empty.db"));
     bench::KeywordDatabaseShape none = shape;
     none.records = 0;
+    shape.records = bench::recordCount(big);
     if (shape.records < 0 || !bench::makeKeywordDatabase(empty, none))
         return 1;
-    std::printf("database %s: %d records, %.0f MB\n", qPrintable(big), shape.records,
-                QFileInfo(big).size() / 1048576.0);
-    const QString bigFolder = scratch.filePath(QStringLiteral("big"));
-    const QString emptyFolder = scratch.filePath(QStringLiteral("empty"));
+    const QString bigFolder = setup.scratch.filePath(QStringLiteral("big"));
+    const QString emptyFolder = setup.scratch.filePath(QStringLiteral("empty"));
     if (!makeProgramFolder(bigFolder, big, shape.records / 2) ||
         !makeProgramFolder(emptyFolder, empty, shape.records / 2))
         return 1;
-    bench::warmFile(big);
 
     // Each side runs its two processes in one call, in turns: the start on the large and on
     // the empty database, the tool's SELECT * and its same-work query.
     const bench::PairSet set = bench::interleaveMany(
         std::max(5, pairs),
         [&] {
-            std::vector<double> large = runStart(scratch, bigFolder, shape.records);
-            std::vector<double> small = runStart(scratch, emptyFolder, 0);
+            std::vector<double> large = runStart(setup.scratch, bigFolder, shape.records);
+            std::vector<double> small = runStart(setup.scratch, emptyFolder, 0);
             large.insert(large.end(), small.begin(), small.end());
             return large;
         },
         [&] {
-            std::vector<double> all = runTool(tool, big, kSelectAll);
-            std::vector<double> same = runTool(tool, big, kSameWork);
+            std::vector<double> all = runTool(setup.tool, big, kSelectAll);
+            std::vector<double> same = runTool(setup.tool, big, kSameWork);
             all.insert(all.end(), same.begin(), same.end());
             return all;
         });
@@ -282,6 +257,6 @@ int main(int argc, char** argv) {
     bench::report("program on the empty database, CPU", "ms", o[3], "sqlite3 SELECT *", t[0]);
 
     if (!skipMoves)
-        measureMoves(scratch);
+        measureMoves(setup.scratch);
     return 0;
 }

@@ -185,6 +185,18 @@ bool searchShown() {
     return !DM->FDQuery1->isBusy() && !Form1->cxDBRichEdit1->displayPending();
 }
 
+void waitUntilShown() {
+    while (!searchShown())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Another statement in force, so that the next run opens its search anew.
+void searchSomethingElse() {
+    Form1->cxTextEdit4->setText(QStringLiteral("\x01"));
+    pressEnter(Form1->cxTextEdit4);
+    waitUntilShown();
+}
+
 // The longest stall of the window's thread from the key press until the result is shown;
 // the press itself is part of it.
 double stallOf(const std::function<void()>& press) {
@@ -192,8 +204,7 @@ double stallOf(const std::function<void()>& press) {
     probe.start();
     QCoreApplication::processEvents();
     press();
-    while (!searchShown())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitUntilShown();
     QCoreApplication::processEvents();
     probe.stop();
     return probe.worstStallMs();
@@ -214,8 +225,7 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
     CreateProgramWindows();
     Form1->show();
     Form1->dxSpellChecker1->waitUntilLoaded();
-    while (!searchShown())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitUntilShown();
 
     struct Case {
         const char* what;
@@ -233,11 +243,7 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
     for (const Case& c : cases) {
         std::vector<double> stalls;
         for (int i = 0; i < runs; ++i) {
-            // Another statement first, so that every run opens its search anew.
-            Form1->cxTextEdit4->setText(QStringLiteral("\x01"));
-            pressEnter(Form1->cxTextEdit4);
-            while (!searchShown())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            searchSomethingElse();
             c.box->setText(c.text);
             stalls.push_back(stallOf([&] { pressEnter(c.box); }));
         }
@@ -246,10 +252,7 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
     {
         std::vector<double> stalls;
         for (int i = 0; i < runs; ++i) {
-            Form1->cxTextEdit4->setText(QStringLiteral("\x01"));
-            pressEnter(Form1->cxTextEdit4);
-            while (!searchShown())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            searchSomethingElse();
             stalls.push_back(stallOf([] { Form1->SelectAllBtn->click(); }));
         }
         bench::reportAgainst("Select All: longest stall", "ms", stalls, "limit", 100);
@@ -265,14 +268,7 @@ int main(int argc, char** argv) {
     bench::Options options(argc, argv);
     const QString child =
         options.text("--child-search", QString(), "(internal) run this search as the program");
-    const QString keep =
-        options.text("--database", QString(),
-                     "the database: used as it is when it exists, else generated there and kept");
-    const int records = options.integer("--records", 100000, "records when generating");
-    const int summaryBytes =
-        options.integer("--summary-bytes", 4096, "bytes of RTF per summary when generating");
-    const int hexPercent = options.integer(
-        "--hex-percent", 25, "percentage of summaries written as \\'hh escapes when generating");
+    const bench::KeywordDatabaseShape asked = bench::askShape(options);
     const int pairs = options.integer("--pairs", 7, "interleaved pairs (at least 5)");
     const int runs = options.integer("--stall-runs", 5, "runs of each search in the window");
     const QString word = options.text("--word", bench::markerWord(), "the summary search's word");
@@ -290,45 +286,24 @@ int main(int argc, char** argv) {
     if (!child.isEmpty()) {
         for (const Search& s : searches)
             if (child == QLatin1String(s.name))
-                return childSearch(argc, argv, keep, s);
+                return childSearch(argc, argv, asked.keep, s);
         return 2;
     }
 
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    const QString tool = bench::findTool(QStringLiteral("sqlite3"));
-    if (tool.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 tool is not installed (apt-get install sqlite3)\n");
+    bench::RecordBench setup(asked);
+    if (!setup.ok())
         return 1;
-    }
-    bench::ScratchDir scratch;
-    if (!scratch.isValid())
-        return 1;
-    const QString database =
-        keep.isEmpty() ? scratch.filePath(QStringLiteral("Search.db")) : QDir(keep).absolutePath();
-    if (!QFileInfo::exists(database)) {
-        bench::KeywordDatabaseShape shape;
-        shape.records = std::max(1, records);
-        shape.summaryBytes = std::max(256, summaryBytes);
-        shape.hexPercent = hexPercent;
-        std::printf("generating %d records with %d-byte summaries (%d%% hex-heavy)...\n",
-                    shape.records, shape.summaryBytes, shape.hexPercent);
-        std::fflush(stdout);
-        if (!bench::makeKeywordDatabase(database, shape))
-            return 1;
-    }
-    std::printf("database %s: %d records, %.0f MB\n", qPrintable(database),
-                bench::recordCount(database), QFileInfo(database).size() / 1048576.0);
-    bench::warmFile(database);
-    const QString output = scratch.filePath(QStringLiteral("child.out"));
+    const QString& database = setup.database;
+    const QString output = setup.scratch.filePath(QStringLiteral("child.out"));
     const int n = std::max(5, pairs);
 
     // The summary search against the floor and against the tool's LIKE on the text.
     const Search& summary = searches[0];
     const QString castStatement =
         QStringLiteral("Select * FROM tblTags WHERE CAST(\"AllKeys\" AS TEXT) LIKE :allkeysword");
-    const int summaryHits = toolCount(tool, database, summary, castStatement, scratch);
+    const int summaryHits = toolCount(setup.tool, database, summary, castStatement, setup.scratch);
     const bench::PairSet set = bench::interleaveMany(
         n,
         [&] {
@@ -340,9 +315,9 @@ int main(int argc, char** argv) {
         },
         [&] {
             std::vector<double> floor = measured(bench::runProcess(
-                {tool, database, QStringLiteral("SELECT max(AllKeys) FROM tblTags")}));
+                {setup.tool, database, QStringLiteral("SELECT max(AllKeys) FROM tblTags")}));
             std::vector<double> cast =
-                runTool(tool, database, toolScript(summary, castStatement), scratch);
+                runTool(setup.tool, database, toolScript(summary, castStatement), setup.scratch);
             floor.insert(floor.end(), cast.begin(), cast.end());
             return floor;
         });
@@ -360,10 +335,13 @@ int main(int argc, char** argv) {
     // The title and tag searches: the same statement and parameters in the tool.
     for (int i = 1; i < 3; ++i) {
         const Search& search = searches[i];
-        const int hits = toolCount(tool, database, search, search.statement, scratch);
+        const int hits = toolCount(setup.tool, database, search, search.statement, setup.scratch);
         const bench::PairSet pair = bench::interleaveMany(
             n, [&] { return runChild(database, search, output, hits); },
-            [&] { return runTool(tool, database, toolScript(search, search.statement), scratch); });
+            [&] {
+                return runTool(setup.tool, database, toolScript(search, search.statement),
+                               setup.scratch);
+            });
         if (!pair.ok)
             return 1;
         const QByteArray what =
@@ -373,7 +351,7 @@ int main(int argc, char** argv) {
     }
 
     if (!skipStalls)
-        measureStalls(database, scratch, std::max(1, runs), word, titleWord,
+        measureStalls(database, setup.scratch, std::max(1, runs), word, titleWord,
                       tagFirst + QLatin1Char(' ') + tagSecond);
     return 0;
 }

@@ -81,20 +81,7 @@ int skipNonCode(const QString& sql, int i) {
 }
 
 bool isIntegral(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return holdsInteger(v);
 }
 
 bool isNumeric(const QVariant& v) {
@@ -711,6 +698,11 @@ void Query::Open() {
         clearResult();
         throw;
     }
+    showOpened();
+}
+
+// The installed rows become the open result, its first row current.
+void Query::showOpened() {
     m_state = State::Browse;
     m_current = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;

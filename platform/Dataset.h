@@ -354,6 +354,7 @@ private:
     static FileStamp stampOf(sqlite3* db);
     bool tryShortcut(ReadResult& result);
     void install(ReadResult&& result);
+    void showOpened();
 
     void run();
     static void bindParams(sqlite3_stmt* stmt, const std::vector<Param>& params);

@@ -158,17 +158,10 @@ void Query::finishBackground() {
             error = std::current_exception();
         }
     }
-    if (error) {
+    if (error)
         clearResult();
-    } else {
-        m_state = State::Browse;
-        m_current = m_rows.rowCount() > 0 ? 0 : -1;
-        m_bof = true;
-        m_eof = m_rows.rowCount() == 0;
-        notifyReset();
-        notifyCurrent();
-        emit AfterOpen(this);
-    }
+    else
+        showOpened();
     if (b->done && (!b->hasContext || b->context))
         b->done(error);
 }

@@ -22,7 +22,9 @@ constexpr size_t kMaxBlocks = 65536;
 
 const char kNoBytes[] = "";
 
-bool isIntegral(const QVariant& v) {
+} // namespace
+
+bool holdsInteger(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -38,8 +40,6 @@ bool isIntegral(const QVariant& v) {
         return false;
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // RowStore
@@ -249,7 +249,7 @@ void RowStore::setValue(int row, int column, const QVariant& v) {
     Slot s;
     if (!v.isValid()) {
         s.type = Type::Null;
-    } else if (isIntegral(v)) {
+    } else if (holdsInteger(v)) {
         const auto n = static_cast<quint64>(v.toLongLong());
         s = {{static_cast<quint32>(n), static_cast<quint32>(n >> 32)}, Type::Integer};
     } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {

@@ -96,6 +96,9 @@ private:
     std::unordered_map<size_t, QVariant> m_extra;
 };
 
+// Whether a value is a whole number of any integer type (bool included).
+bool holdsInteger(const QVariant& value);
+
 // The order in which a grid shows rows by one column: numbers as numbers, texts without regard
 // to letter case the way QString::compare with Qt::CaseInsensitive orders them, empty cells
 // first, equal values in the engine's order. Returns the row numbers in shown order.

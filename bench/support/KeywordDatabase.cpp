@@ -2,10 +2,14 @@
 
 #include "keyword_db/DMUnit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +82,20 @@ std::string summaryRtf(std::mt19937& rng, const std::vector<std::string>& words,
 
 } // namespace
 
+KeywordDatabaseShape askShape(Options& options) {
+    KeywordDatabaseShape shape;
+    shape.keep =
+        options.text("--database", QString(),
+                     "the database: used as it is when it exists, else generated there and kept");
+    shape.records = std::max(
+        1, options.integer("--records", shape.records, "records when generating the database"));
+    shape.summaryBytes = std::max(256, options.integer("--summary-bytes", shape.summaryBytes,
+                                                       "bytes of RTF per summary when generating"));
+    shape.hexPercent = options.integer("--hex-percent", shape.hexPercent,
+                                       "percentage of summaries written as \\'hh escapes");
+    return shape;
+}
+
 QString markerWord() {
     return QStringLiteral("lighthouse");
 }
@@ -143,6 +161,42 @@ int recordCount(const QString& path) {
     }
     sqlite3_close(db);
     return count;
+}
+
+QString prepareKeywordDatabase(const ScratchDir& scratch, const KeywordDatabaseShape& shape) {
+    const QString path = shape.keep.isEmpty() ? scratch.filePath(QStringLiteral("Keywords.db"))
+                                              : QDir(shape.keep).absolutePath();
+    if (!QFileInfo::exists(path)) {
+        std::printf("generating %d records with %d-byte summaries (%d%% hex-heavy)...\n",
+                    shape.records, shape.summaryBytes, shape.hexPercent);
+        std::fflush(stdout);
+        if (!makeKeywordDatabase(path, shape))
+            return QString();
+    }
+    std::printf("database %s: %d records, %.0f MB\n", qPrintable(path), recordCount(path),
+                QFileInfo(path).size() / 1048576.0);
+    std::fflush(stdout);
+    return path;
+}
+
+QString sqliteTool() {
+    const QString tool = findTool(QStringLiteral("sqlite3"));
+    if (tool.isEmpty())
+        std::fprintf(stderr, "the sqlite3 tool is not installed (apt-get install sqlite3)\n");
+    return tool;
+}
+
+RecordBench::RecordBench(const KeywordDatabaseShape& shape) : tool(sqliteTool()) {
+    if (tool.isEmpty() || !scratch.isValid())
+        return;
+    database = prepareKeywordDatabase(scratch, shape);
+    if (!database.isEmpty())
+        warmFile(database);
+}
+
+void preferOffscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 void warmFile(const QString& path) {
