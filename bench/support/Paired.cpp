@@ -5,10 +5,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,25 @@ bool Options::check(const char* summary) const {
     return false;
 }
 
+bool Options::helpAsked() const {
+    for (const QString& a : m_args)
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    return false;
+}
+
+int Options::pairs(int fallback) {
+    const int asked = integer("--pairs", fallback, "interleaved pairs of runs (at least 5)");
+    if (asked < 5)
+        std::fprintf(stderr, "--pairs %d: raised to 5, the fewest whose median means something\n",
+                     asked);
+    return std::max(asked, 5);
+}
+
+bool Options::quick() {
+    return flag("--quick", "small sizes, for a first look");
+}
+
 ScratchDir::ScratchDir() {
     QByteArray tmpl = QFile::encodeName(QDir::tempPath()) + "/qm-bench-XXXXXX";
     if (char* made = mkdtemp(tmpl.data()))
@@ -118,7 +139,24 @@ QString ScratchDir::filePath(const QString& name) const {
     return m_path + QLatin1Char('/') + name;
 }
 
-ProcessRun runProcess(const QStringList& argv, const QString& stdoutFile) {
+namespace {
+
+// A "VmHWM:" or "VmRSS:" line of /proc/<pid>/status, in kB; -1 when it cannot be read.
+long statusKb(const QByteArray& statusPath, const char* field) {
+    QFile f(QFile::decodeName(statusPath));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The kernel counts a forked child's copy of its parent in the child's peak memory (ru_maxrss
+// keeps it across exec), so a benchmark holding its test data would seem to make every tool it
+// runs as big as itself. The child is therefore traced just far enough to read the high-water
+// mark of its own address space when it exits. Where tracing is refused, ru_maxrss is taken.
+ProcessRun runIn(const QString& workingDir, const QStringList& argv, const QString& stdoutFile) {
     ProcessRun run;
     if (argv.isEmpty())
         return run;
@@ -131,6 +169,8 @@ ProcessRun runProcess(const QStringList& argv, const QString& stdoutFile) {
     args.push_back(nullptr);
     const QByteArray out =
         stdoutFile.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(stdoutFile);
+    const QByteArray dir = QFile::encodeName(workingDir);
+    const long copyKb = statusKb("/proc/self/status", "VmRSS:");
 
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
@@ -143,20 +183,79 @@ ProcessRun runProcess(const QStringList& argv, const QString& stdoutFile) {
             dup2(fd, STDOUT_FILENO);
             close(fd);
         }
+        if (!dir.isEmpty() && chdir(dir.constData()) != 0)
+            _exit(126);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); // refused: measured without it
         execv(args[0], args.data());
         _exit(127);
     }
+    const QByteArray statusPath = "/proc/" + QByteArray::number(pid) + "/status";
+    long hwmKb = -1;
+    bool traced = false;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
+    for (;;) {
+        if (wait4(pid, &status, 0, &usage) != pid)
+            return run;
+        if (!WIFSTOPPED(status))
+            break;
+        const int signal = WSTOPSIG(status);
+        if (signal == SIGTRAP && (status >> 16) == PTRACE_EVENT_EXIT) {
+            hwmKb = statusKb(statusPath, "VmHWM:");
+            ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        } else if (signal == SIGTRAP && !traced) {
+            // Stopped right after exec: from here on only its exit stops it again.
+            traced = true;
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                   reinterpret_cast<void*>(long(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)));
+            ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        } else {
+            ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(long(signal)));
+        }
+    }
     clock_gettime(CLOCK_MONOTONIC, &t1);
     run.wallMs = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
     run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    run.peakRssMb = usage.ru_maxrss / 1024.0;
+    // ru_maxrss above the copy's size is real: the program itself or a child it ran.
+    long peakKb = hwmKb;
+    if (hwmKb < 0 || (copyKb >= 0 && usage.ru_maxrss > copyKb + 1024))
+        peakKb = std::max(hwmKb, long(usage.ru_maxrss));
+    run.peakRssMb = peakKb / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+} // namespace
+
+ProcessRun runProcess(const QStringList& argv, const QString& stdoutFile) {
+    return runIn(QString(), argv, stdoutFile);
+}
+
+ProcessRun runProcessIn(const QString& workingDir, const QStringList& argv,
+                        const QString& stdoutFile) {
+    return runIn(workingDir, argv, stdoutFile);
+}
+
+std::vector<double> processFigures(const ProcessRun& run) {
+    if (!run.ok)
+        return {-1};
+    return {run.wallMs, run.cpuMs, run.peakRssMb};
+}
+
+void reportProcesses(const char* what, const PairSet& set, const char* otherName) {
+    static const char* const kinds[] = {"wall", "CPU", "peak RSS"};
+    static const char* const units[] = {"ms", "ms", "MB"};
+    for (size_t i = 0; i < 3 && i < set.ours.size() && i < set.theirs.size(); ++i) {
+        const QByteArray line = QByteArray(what) + ", " + kinds[i];
+        report(line.constData(), units[i], set.ours[i], otherName, set.theirs[i]);
+    }
+}
+
+QString selfExecutable() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(path, int(n))) : QString();
 }
 
 QString findTool(const QString& name) {
@@ -224,17 +323,33 @@ void header(const char* title, int pairs) {
     std::fflush(stdout);
 }
 
+namespace {
+
+// Enough decimals that a figure well below a millisecond still shows its size.
+QByteArray number(double v) {
+    const double a = v < 0 ? -v : v;
+    const int decimals = a >= 100 ? 1 : a >= 10 ? 2 : a >= 1 ? 2 : a >= 0.1 ? 3 : 4;
+    return QByteArray::number(v, 'f', decimals).rightJustified(9);
+}
+
+QByteArray ratio(double v) {
+    return v >= 0.1 ? QByteArray::number(v, 'f', 2) : QByteArray::number(v, 'g', 2);
+}
+
+} // namespace
+
 void report(const char* what, const char* unit, const std::vector<double>& ours,
             const char* otherName, const std::vector<double>& theirs) {
     const Figures o = figures(ours);
     const Figures t = figures(theirs);
     if (theirs.empty() || t.min <= 0 || t.median <= 0) {
-        std::printf("%-40s %9.1f / %9.1f %-3s  %-22s %21s\n", what, o.min, o.median, unit,
-                    otherName, "n/a");
+        std::printf("%-40s %s / %s %-3s  %-22s %21s\n", what, number(o.min).constData(),
+                    number(o.median).constData(), unit, otherName, "n/a");
     } else {
-        std::printf("%-40s %9.1f / %9.1f %-3s  %-22s %9.1f / %9.1f %-3s  %.2f / %.2f\n", what,
-                    o.min, o.median, unit, otherName, t.min, t.median, unit, o.min / t.min,
-                    o.median / t.median);
+        std::printf("%-40s %s / %s %-3s  %-22s %s / %s %-3s  %s / %s\n", what,
+                    number(o.min).constData(), number(o.median).constData(), unit, otherName,
+                    number(t.min).constData(), number(t.median).constData(), unit,
+                    ratio(o.min / t.min).constData(), ratio(o.median / t.median).constData());
     }
     std::fflush(stdout);
 }
@@ -243,11 +358,13 @@ void reportAgainst(const char* what, const char* unit, const std::vector<double>
                    const char* otherName, double other) {
     const Figures o = figures(ours);
     if (other > 0)
-        std::printf("%-40s %9.1f / %9.1f %-3s  %-22s %21.1f %-3s  %.2f / %.2f\n", what, o.min,
-                    o.median, unit, otherName, other, unit, o.min / other, o.median / other);
+        std::printf("%-40s %s / %s %-3s  %-22s %21s %-3s  %s / %s\n", what,
+                    number(o.min).constData(), number(o.median).constData(), unit, otherName,
+                    number(other).constData(), unit, ratio(o.min / other).constData(),
+                    ratio(o.median / other).constData());
     else
-        std::printf("%-40s %9.1f / %9.1f %-3s  %-22s %21s\n", what, o.min, o.median, unit,
-                    otherName, "n/a");
+        std::printf("%-40s %s / %s %-3s  %-22s %21s\n", what, number(o.min).constData(),
+                    number(o.median).constData(), unit, otherName, "n/a");
     std::fflush(stdout);
 }
 

@@ -24,6 +24,13 @@ public:
 
     // Prints the usage and returns false for --help or an option nobody asked for.
     bool check(const char* summary) const;
+    // After check() returned false: whether it was for --help (exit 0) or a mistake (exit 2).
+    bool helpAsked() const;
+
+    // The options every benchmark shares, so that scripts/bench.sh can pass them on alike:
+    // "--pairs N" (at least 5; fewer are raised to 5) and "--quick" (small sizes).
+    int pairs(int fallback = 7);
+    bool quick();
 
     const QStringList& rest() const { return m_rest; }
 
@@ -105,5 +112,19 @@ void reportAgainst(const char* what, const char* unit, const std::vector<double>
 
 // The header above report lines, naming the pair count.
 void header(const char* title, int pairs);
+
+// runProcess in another working folder (tools that name their files relative to it).
+ProcessRun runProcessIn(const QString& workingDir, const QStringList& argv,
+                        const QString& stdoutFile = QString());
+
+// The three figures of one whole process for interleaveMany: wall ms, CPU ms, peak RSS MB;
+// {-1} when the run failed, which ends the measurement.
+std::vector<double> processFigures(const ProcessRun& run);
+
+// Three report lines (wall, CPU, peak memory) of a PairSet filled by processFigures.
+void reportProcesses(const char* what, const PairSet& set, const char* otherName);
+
+// This benchmark's own executable, for re-running it with a child option.
+QString selfExecutable();
 
 } // namespace bench
