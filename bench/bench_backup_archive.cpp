@@ -146,11 +146,8 @@ bool photoDatabase(const QString& path, qint64 bytes) {
 }
 
 // The files besides the databases that every backup carries.
-bool fixedFiles(const QString& folder, const QString& programFolder,
-                const QStringList& dictionary) {
-    bool ok = true;
-    for (const char* name : {"en_US.dic", "en_US.aff"})
-        ok = QFile::copy(programFolder + QLatin1String(name), folder + QLatin1String(name)) && ok;
+bool fixedFiles(const QString& folder, const QStringList& dictionary) {
+    bool ok = bench::copyDictionary(folder);
     ok =
         writeFile(folder + QStringLiteral("SpellIni.ini"),
                   "[Database]\r\nFileName=DB\\KeywordsDB.db\r\n[TextMax]\r\nTitleMax=80\r\n"
@@ -326,7 +323,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zip and unzip are not installed (apt-get install zip unzip)\n");
         return 1;
     }
-    const QString programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
+    const QString programFolder = bench::programFolder();
     const QStringList dictionary =
         bench::dictionaryWords(programFolder + QStringLiteral("en_US.dic"));
     bench::ScratchDir scratch;
@@ -340,8 +337,7 @@ int main(int argc, char** argv) {
     const QString photo = scratch.filePath(QStringLiteral("photo/"));
     QDir().mkpath(text);
     QDir().mkpath(photo);
-    if (!fixedFiles(text, programFolder, dictionary) ||
-        !fixedFiles(photo, programFolder, dictionary) ||
+    if (!fixedFiles(text, dictionary) || !fixedFiles(photo, dictionary) ||
         !keywordDatabase(text + QStringLiteral("DB/KeywordsDB.db"), dictionary, bytes * 3 / 4, 1) ||
         !keywordDatabase(text + QStringLiteral("DB/Archive/2023.db"), dictionary, bytes / 4, 2) ||
         !photoDatabase(photo + QStringLiteral("DB/Previews.db"), bytes)) {

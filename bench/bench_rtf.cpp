@@ -23,14 +23,12 @@
 #include "platform/Rtf.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -121,13 +119,6 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-double msOf(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
 void summary(QTextDocument& doc, const QStringList& dictionary) {
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
@@ -174,13 +165,11 @@ std::pair<double, double> readPair(const char* what, int pairs, const QString& f
     const std::vector<Paragraph> paragraphs = paragraphsOf(reference);
     QTextDocument ours;
     QTextDocument floor;
-    const bench::Pair pair = bench::interleave(
-        pairs, [&] { return msOf([&] { platform::rtf::read(readFile(file), ours); }); },
-        [&] {
-            return msOf([&] {
-                readFile(file);
-                build(paragraphs, floor);
-            });
+    const bench::Pair pair = bench::interleaveTimed(
+        pairs, [&](int) { platform::rtf::read(readFile(file), ours); },
+        [&](int) {
+            readFile(file);
+            build(paragraphs, floor);
         });
     if (!pair.ok || !sameParagraphs(paragraphsOf(ours), paragraphsOf(floor))) {
         std::fprintf(stderr, "%s: the built document differs from the one read\n", what);
@@ -203,20 +192,16 @@ bool editorPair(const char* what, int pairs, const QString& file) {
         e->show();
     }
     QCoreApplication::processEvents();
-    const bench::Pair pair = bench::interleave(
+    const bench::Pair pair = bench::interleaveTimed(
         pairs,
-        [&] {
-            return msOf([&] {
-                ours.loadRtf(bytes);
-                QCoreApplication::processEvents();
-            });
+        [&](int) {
+            ours.loadRtf(bytes);
+            QCoreApplication::processEvents();
         },
-        [&] {
-            return msOf([&] {
-                build(paragraphs, *floor.document());
-                floor.setTextCursor(QTextCursor(floor.document()));
-                QCoreApplication::processEvents();
-            });
+        [&](int) {
+            build(paragraphs, *floor.document());
+            floor.setTextCursor(QTextCursor(floor.document()));
+            QCoreApplication::processEvents();
         });
     if (!pair.ok || !sameParagraphs(paragraphsOf(*ours.document()), paragraphs)) {
         std::fprintf(stderr, "%s: the editor does not show the document read\n", what);
@@ -271,9 +256,9 @@ int main(int argc, char** argv) {
 
     QByteArray written;
     QByteArray walked;
-    const bench::Pair write = bench::interleave(
-        pairs, [&] { return msOf([&] { written = platform::rtf::write(doc); }); },
-        [&] { return msOf([&] { walked = walk(doc, rtf.size()); }); });
+    const bench::Pair write = bench::interleaveTimed(
+        pairs, [&](int) { written = platform::rtf::write(doc); },
+        [&](int) { walked = walk(doc, rtf.size()); });
     if (!write.ok || written != rtf)
         return 1;
     bench::report("summary: write", "ms", write.ours, "walk its runs", write.theirs);

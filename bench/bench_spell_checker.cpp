@@ -8,9 +8,10 @@
 //    (hunspell -l). Both print the same words in the same order, or the benchmark fails.
 //    The tool's cost per word grows with the length of the line (a keyword line of 40 words
 //    costs it several times what the same words one per line do), so on summaries it spends
-//    far longer per word than Hunspell's spell() itself. The next line gives the floor too: in one process, our check of every line of the same text with
-//    an empty answer cache (a fresh checker each run, its dictionary loaded before the clock
-//    starts) beside Hunspell's spell() on the same words, tokenised and encoded beforehand.
+//    far longer per word than Hunspell's spell() itself. The next line gives the floor too: in one
+//    process, our check of every line of the same text with an empty answer cache (a fresh checker
+//    each run, its dictionary loaded before the clock starts) beside Hunspell's spell() on the same
+//    words, tokenised and encoded beforehand.
 // 2. What one key costs the checker: when a key changes a line, the editor looks up the words
 //    of that line again. Ours is SpellChecker::misspelledIn on the line with the word just
 //    typed (a word never seen before, so the dictionary is asked; the line's other words come
@@ -49,15 +50,14 @@
 
 namespace {
 
-// A letters-only word that no earlier call returned.
+// A word of six letters that no earlier call returned (all of the same length, so that every
+// burst of keys is as long as the others).
 QString freshWord() {
     static quint32 counter = 0;
     quint32 n = ++counter;
     QString w = QStringLiteral("zq");
-    while (n) {
+    for (int i = 0; i < 4; ++i, n /= 26)
         w += QChar(char16_t(u'a' + n % 26));
-        n /= 26;
-    }
     return w;
 }
 
@@ -122,32 +122,29 @@ bool wholeTextInProcess(int pairs, Hunspell& hunspell, const QString& text) {
     for (const QString& line : lines)
         for (const platform::SpellWord& w : platform::spellWords(line))
             words.push_back(line.mid(w.start, w.length).toStdString());
+    // A fresh checker for each run, its dictionary loaded before the clock starts, so that
+    // no answer is cached.
+    std::unique_ptr<platform::SpellChecker> fresh;
     int oursFound = 0;
     int floorFound = 0;
-    const bench::Pair pair = bench::interleave(
+    const bench::Pair pair = bench::interleaveTimed(
         pairs,
-        [&] {
-            platform::SpellChecker fresh;
-            if (!fresh.isAvailable())
-                return -1.0;
-            QElapsedTimer t;
-            t.start();
-            int found = 0;
+        [&](int) {
+            oursFound = 0;
             for (const QString& line : lines)
-                found += int(fresh.misspelledIn(line).size());
-            const double ms = t.nsecsElapsed() / 1e6;
-            oursFound = found;
-            return ms;
+                oursFound += int(fresh->misspelledIn(line).size());
         },
-        [&] {
-            QElapsedTimer t;
-            t.start();
-            int found = 0;
+        [&](int) {
+            floorFound = 0;
             for (const std::string& w : words)
-                found += hunspell.spell(w) ? 0 : 1;
-            const double ms = t.nsecsElapsed() / 1e6;
-            floorFound = found;
-            return ms;
+                floorFound += hunspell.spell(w) ? 0 : 1;
+        },
+        [&](bool ours, int) {
+            if (!ours)
+                return;
+            fresh.reset(); // the last one goes first: one dictionary in memory at a time
+            fresh = std::make_unique<platform::SpellChecker>();
+            fresh->waitUntilLoaded();
         });
     if (!pair.ok || oursFound != floorFound) {
         std::fprintf(stderr, "whole summary in one process: %d misspelt words against %d\n",
@@ -180,42 +177,31 @@ bool lineChecks(int pairs, platform::SpellChecker& checker, Hunspell& hunspell,
     std::vector<QStringList> batches;
     for (int i = 0; i < pairs; ++i)
         batches.push_back(changedLines(keywordLines, kKeys));
+    std::vector<std::vector<std::string>> floorWords;
+    for (const QStringList& lines : batches) {
+        floorWords.emplace_back();
+        for (const QString& line : lines)
+            for (const platform::SpellWord& w : platform::spellWords(line))
+                floorWords.back().push_back(line.mid(w.start, w.length).toStdString());
+    }
+    const int wordsPerKey = int(floorWords.front().size() / kKeys);
     for (const QString& line : keywordLines) // the cache holds the summary, as after loading
         checker.misspelledIn(line);
 
-    int wordsPerKey = 0;
-    size_t oursAt = 0;
-    size_t floorAt = 0;
     int oursFound = 0;
     int floorFound = 0;
-    const bench::Pair pair = bench::interleave(
+    const bench::Pair pair = bench::interleaveTimed(
         pairs,
-        [&] {
-            const QStringList& lines = batches.at(oursAt++);
-            QElapsedTimer t;
-            t.start();
-            int found = 0;
-            for (const QString& line : lines)
-                found += int(checker.misspelledIn(line).size());
-            const double us = t.nsecsElapsed() / 1e3 / lines.size();
-            oursFound = found;
-            return us;
+        [&](int at) {
+            oursFound = 0;
+            for (const QString& line : batches.at(size_t(at)))
+                oursFound += int(checker.misspelledIn(line).size());
         },
-        [&] {
-            const QStringList& lines = batches.at(floorAt++);
-            std::vector<std::string> words;
-            for (const QString& line : lines)
-                for (const platform::SpellWord& w : platform::spellWords(line))
-                    words.push_back(line.mid(w.start, w.length).toStdString());
-            wordsPerKey = int(words.size() / size_t(lines.size()));
-            QElapsedTimer t;
-            t.start();
-            int found = 0;
-            for (const std::string& w : words)
-                found += hunspell.spell(w) ? 0 : 1;
-            const double us = t.nsecsElapsed() / 1e3 / lines.size();
-            floorFound = found;
-            return us;
+        [&](int at) {
+            // Tokenised and encoded before the clock starts: the look-ups alone are timed.
+            floorFound = 0;
+            for (const std::string& w : floorWords.at(size_t(at)))
+                floorFound += hunspell.spell(w) ? 0 : 1;
         });
     if (!pair.ok || oursFound != floorFound) {
         std::fprintf(stderr, "line checks: %d misspelt words against %d\n", oursFound, floorFound);
@@ -224,8 +210,8 @@ bool lineChecks(int pairs, platform::SpellChecker& checker, Hunspell& hunspell,
     std::printf("one key: the changed line is looked up again (%d words a line, %d lines a "
                 "run)\n",
                 wordsPerKey, kKeys);
-    bench::report("one key, the line checked again", "us", pair.ours, "Hunspell spell()",
-                  pair.theirs);
+    bench::report("one key, the line checked again", "us", bench::scaled(pair.ours, 1e3 / kKeys),
+                  "Hunspell spell()", bench::scaled(pair.theirs, 1e3 / kKeys));
     return true;
 }
 
@@ -271,24 +257,9 @@ bool editorKeys(int pairs, platform::SpellChecker& checker, const QString& text)
             keys += QStringLiteral(", ") + freshWord();
         bursts.push_back(keys);
     }
-    size_t oursAt = 0;
-    size_t bareAt = 0;
-    const bench::Pair pair = bench::interleave(
-        pairs,
-        [&] {
-            const QString& keys = bursts.at(oursAt++);
-            QElapsedTimer t;
-            t.start();
-            typeKeys(checked, keys, &checker);
-            return t.nsecsElapsed() / 1e3 / keys.size();
-        },
-        [&] {
-            const QString& keys = bursts.at(bareAt++);
-            QElapsedTimer t;
-            t.start();
-            typeKeys(bare, keys, nullptr);
-            return t.nsecsElapsed() / 1e3 / keys.size();
-        });
+    const bench::Pair pair = bench::interleaveTimed(
+        pairs, [&](int at) { typeKeys(checked, bursts.at(size_t(at)), &checker); },
+        [&](int at) { typeKeys(bare, bursts.at(size_t(at)), nullptr); });
     // Every typed word is new to the dictionary: each must be underlined.
     const int after = int(checker.misspelledRanges(&checked).size());
     if (!pair.ok || checked.toPlainText() != bare.toPlainText() ||
@@ -297,8 +268,9 @@ bool editorKeys(int pairs, platform::SpellChecker& checker, const QString& text)
                      before, after);
         return false;
     }
-    bench::report("one key typed into the shown summary", "us", pair.ours,
-                  "same editor, no checker", pair.theirs);
+    const double perKey = 1e3 / bursts.front().size();
+    bench::report("one key typed into the shown summary", "us", bench::scaled(pair.ours, perKey),
+                  "same editor, no checker", bench::scaled(pair.theirs, perKey));
     return true;
 }
 
@@ -326,18 +298,15 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::ScratchDir scratch;
-    // The build puts the dictionaries in the program folder, one up from the benchmarks; a
-    // copy of them alone keeps any user dictionary there out of the comparison.
-    const QString programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
-    for (const char* name : {"en_US.dic", "en_US.aff"})
-        QFile::copy(programFolder + QLatin1String(name), scratch.filePath(QLatin1String(name)));
-    const QStringList dictionary =
-        bench::dictionaryWords(scratch.filePath(QStringLiteral("en_US.dic")));
-    if (!scratch.isValid() || dictionary.size() < 1000) {
+    // A copy of the dictionary alone keeps any user dictionary of the program folder out of
+    // the comparison.
+    if (!scratch.isValid() || !bench::copyDictionary(scratch.path())) {
         std::fprintf(stderr, "en_US.dic and en_US.aff not found in %s\n",
-                     qPrintable(programFolder));
+                     qPrintable(bench::programFolder()));
         return 1;
     }
+    const QStringList dictionary =
+        bench::dictionaryWords(scratch.filePath(QStringLiteral("en_US.dic")));
     const QString text = bench::summaryText(dictionary, kilobytes * 1024);
     const QString textFile = scratch.filePath(QStringLiteral("summary.txt"));
     {

@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
@@ -42,7 +41,6 @@
 #include <QTextDocument>
 
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -137,16 +135,6 @@ QList<QPair<QString, QColor>> marksOf(const QTextDocument& doc) {
     return out;
 }
 
-double msOf(const std::function<void()>& prepare, const std::function<void()>& work) {
-    prepare();
-    QApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
-    work();
-    QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,15 +153,13 @@ int main(int argc, char** argv) {
 
     // A throw-away program folder with the dictionaries, so the spell checker runs as usual.
     bench::ScratchDir folder;
-    const QString exeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
-    for (const char* dict : {"en_US.dic", "en_US.aff"})
-        QFile::copy(exeFolder + QLatin1String(dict), folder.filePath(QLatin1String(dict)));
-    const QStringList dictionary =
-        bench::dictionaryWords(folder.filePath(QStringLiteral("en_US.dic")));
-    if (!folder.isValid() || dictionary.size() < 1000) {
-        std::fprintf(stderr, "en_US.dic not found in %s\n", qPrintable(exeFolder));
+    if (!folder.isValid() || !bench::copyDictionary(folder.path())) {
+        std::fprintf(stderr, "en_US.dic and en_US.aff not found in %s\n",
+                     qPrintable(bench::programFolder()));
         return 1;
     }
+    const QStringList dictionary =
+        bench::dictionaryWords(folder.filePath(QStringLiteral("en_US.dic")));
     common::setProgramFolderOverride(folder.path());
     SilentDialogs dialogs;
     platform::Dialogs::install(&dialogs);
@@ -203,45 +189,47 @@ int main(int argc, char** argv) {
     // switch of the spell checker off, which shows what the checker adds.
     for (const bool checked : {true, false}) {
         Form1->CheckBox4->setChecked(checked);
-        marks.push_back(bench::interleave(
+        marks.push_back(bench::interleaveTimed(
             pairs,
-            [&] {
-                return msOf([&] { summary->setPlainText(text); },
-                            [&] {
-                                Form1->SearchEdit2->setText(word);
-                                pressEnter(Form1->SearchEdit2);
-                            });
+            [&](int) {
+                Form1->SearchEdit2->setText(word);
+                pressEnter(Form1->SearchEdit2);
+                QApplication::processEvents();
             },
-            [&] {
-                return msOf([&] { floor.setPlainText(text); },
-                            [&] { floorMark(*floor.document(), word); });
+            [&](int) {
+                floorMark(*floor.document(), word);
+                QApplication::processEvents();
+            },
+            [&](bool ours, int) {
+                (ours ? summary : &floor)->setPlainText(text);
+                QApplication::processEvents();
             }));
         hits = MatchCount;
         same = same && hits == floorCount &&
                Form1->dxSpellChecker1->isChecked(summary) == checked &&
                marksOf(*summary->document()) == marksOf(*floor.document());
 
-        replaces.push_back(bench::interleave(
+        replaces.push_back(bench::interleaveTimed(
             pairs,
-            [&] {
-                return msOf(
-                    [&] {
-                        summary->setPlainText(text);
-                        Form1->SearchEdit2->setText(word);
-                        pressEnter(Form1->SearchEdit2);
-                    },
-                    [&] {
-                        Form1->ReplaceEdit1->setText(replacement);
-                        pressEnter(Form1->ReplaceEdit1);
-                    });
+            [&](int) {
+                Form1->ReplaceEdit1->setText(replacement);
+                pressEnter(Form1->ReplaceEdit1);
+                QApplication::processEvents();
             },
-            [&] {
-                return msOf(
-                    [&] {
-                        floor.setPlainText(text);
-                        floorMark(*floor.document(), word);
-                    },
-                    [&] { floorReplace(*floor.document(), word, replacement); });
+            [&](int) {
+                floorReplace(*floor.document(), word, replacement);
+                QApplication::processEvents();
+            },
+            [&](bool ours, int) {
+                if (ours) {
+                    summary->setPlainText(text);
+                    Form1->SearchEdit2->setText(word);
+                    pressEnter(Form1->SearchEdit2);
+                } else {
+                    floor.setPlainText(text);
+                    floorMark(*floor.document(), word);
+                }
+                QApplication::processEvents();
             }));
         same = same && summary->plainText() == floor.plainText() &&
                marksOf(*summary->document()) == marksOf(*floor.document());

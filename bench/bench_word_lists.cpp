@@ -18,6 +18,7 @@
 // ASCII only. The generated lines are ASCII, where the two agree, and the check proves it.
 
 #include "Paired.h"
+#include "SampleText.h"
 
 #include "platform/TextFile.h"
 #include "tagger/WordLists.h"
@@ -30,14 +31,10 @@
 
 namespace {
 
-// Lower-case words of 4 to 10 letters from a small generator, so that runs are repeatable.
-class Words {
+// Lower-case words of 4 to 10 letters, the same on every run.
+class Words : public bench::Random {
 public:
-    explicit Words(quint32 seed) : m_state(seed) {}
-    quint32 next() {
-        m_state = m_state * 1664525u + 1013904223u;
-        return m_state >> 8;
-    }
+    using bench::Random::Random;
     QString word() {
         const int length = 4 + int(next() % 7);
         QString w;
@@ -45,9 +42,6 @@ public:
             w += QChar(char16_t(u'a' + next() % 26));
         return w;
     }
-
-private:
-    quint32 m_state;
 };
 
 QString entry(Words& words, bool corrections) {

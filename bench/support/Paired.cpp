@@ -252,6 +252,31 @@ void reportProcesses(const char* what, const PairSet& set, const char* otherName
     }
 }
 
+Pair interleaveTimed(int pairs, const std::function<void(int)>& ours,
+                     const std::function<void(int)>& theirs,
+                     const std::function<void(bool, int)>& prepare) {
+    int oursAt = 0;
+    int theirsAt = 0;
+    const auto timed = [&prepare](bool isOurs, const std::function<void(int)>& work, int& at) {
+        if (prepare)
+            prepare(isOurs, at);
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_MONOTONIC, &t0);
+        work(at++);
+        clock_gettime(CLOCK_MONOTONIC, &t1);
+        return (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+    };
+    return interleave(
+        pairs, [&] { return timed(true, ours, oursAt); },
+        [&] { return timed(false, theirs, theirsAt); });
+}
+
+std::vector<double> scaled(std::vector<double> values, double factor) {
+    for (double& v : values)
+        v *= factor;
+    return values;
+}
+
 QString selfExecutable() {
     char path[4096];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

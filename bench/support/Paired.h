@@ -127,4 +127,15 @@ void reportProcesses(const char* what, const PairSet& set, const char* otherName
 // This benchmark's own executable, for re-running it with a child option.
 QString selfExecutable();
 
+// In one process: each call timed on the monotonic clock, in milliseconds. Each side is handed
+// the number of the pair (from 0), so that both can work on the same input prepared for it.
+// prepare, when given, runs before every timed call, outside the time, told which side comes
+// (true: ours) and the pair.
+Pair interleaveTimed(int pairs, const std::function<void(int)>& ours,
+                     const std::function<void(int)>& theirs,
+                     const std::function<void(bool, int)>& prepare = {});
+
+// Every value multiplied by factor (for example milliseconds of a run into microseconds a key).
+std::vector<double> scaled(std::vector<double> values, double factor);
+
 } // namespace bench

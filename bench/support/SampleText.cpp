@@ -1,5 +1,6 @@
 #include "SampleText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -7,6 +8,19 @@
 #include <utility>
 
 namespace bench {
+
+QString programFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../");
+}
+
+bool copyDictionary(const QString& folder) {
+    bool ok = true;
+    for (const char* name : {"en_US.dic", "en_US.aff"})
+        ok = QFile::copy(programFolder() + QLatin1String(name),
+                         folder + QLatin1Char('/') + QLatin1String(name)) &&
+             ok;
+    return ok;
+}
 
 QStringList dictionaryWords(const QString& dicPath) {
     QFile f(dicPath);

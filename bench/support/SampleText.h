@@ -24,6 +24,14 @@ private:
     quint32 m_state;
 };
 
+// The program folder of the build (one up from the benchmarks), with a trailing separator:
+// the dictionaries lie there.
+QString programFolder();
+
+// Copies en_US.dic and en_US.aff from the program folder into folder (so that no user
+// dictionary of the program folder takes part); false when they are not there.
+bool copyDictionary(const QString& folder);
+
 // The lower-case words of 3 to 12 letters of a Hunspell word list (the .dic file), without
 // their affix flags. Empty when the file cannot be read.
 QStringList dictionaryWords(const QString& dicPath);
