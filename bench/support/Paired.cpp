@@ -5,15 +5,19 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The path of qm_bench_launcher, set by the build.
+#ifndef QM_BENCH_LAUNCHER
+#define QM_BENCH_LAUNCHER ""
+#endif
 
 namespace bench {
 
@@ -141,37 +145,10 @@ QString ScratchDir::filePath(const QString& name) const {
 
 namespace {
 
-// A "VmHWM:" or "VmRSS:" line of /proc/<pid>/status, in kB; -1 when it cannot be read.
-long statusKb(const QByteArray& statusPath, const char* field) {
-    QFile f(QFile::decodeName(statusPath));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// The kernel counts a forked child's copy of its parent in the child's peak memory (ru_maxrss
-// keeps it across exec), so a benchmark holding its test data would seem to make every tool it
-// runs as big as itself. The child is therefore traced just far enough to read the high-water
-// mark of its own address space when it exits. Where tracing is refused, ru_maxrss is taken.
-ProcessRun runIn(const QString& workingDir, const QStringList& argv, const QString& stdoutFile) {
+// Without the launcher (not built): the program is forked from the benchmark itself, and the
+// kernel charges it with the copy of the benchmark it starts as.
+ProcessRun runDirectly(const QByteArray& dir, const QByteArray& out, std::vector<char*>& args) {
     ProcessRun run;
-    if (argv.isEmpty())
-        return run;
-    std::vector<QByteArray> storage;
-    for (const QString& a : argv)
-        storage.push_back(QFile::encodeName(a));
-    std::vector<char*> args;
-    for (QByteArray& a : storage)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    const QByteArray out =
-        stdoutFile.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(stdoutFile);
-    const QByteArray dir = QFile::encodeName(workingDir);
-    const long copyKb = statusKb("/proc/self/status", "VmRSS:");
-
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
     const pid_t pid = fork();
@@ -185,43 +162,78 @@ ProcessRun runIn(const QString& workingDir, const QStringList& argv, const QStri
         }
         if (!dir.isEmpty() && chdir(dir.constData()) != 0)
             _exit(126);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); // refused: measured without it
         execv(args[0], args.data());
         _exit(127);
     }
-    const QByteArray statusPath = "/proc/" + QByteArray::number(pid) + "/status";
-    long hwmKb = -1;
-    bool traced = false;
     int status = 0;
     rusage usage{};
-    for (;;) {
-        if (wait4(pid, &status, 0, &usage) != pid)
-            return run;
-        if (!WIFSTOPPED(status))
-            break;
-        const int signal = WSTOPSIG(status);
-        if (signal == SIGTRAP && (status >> 16) == PTRACE_EVENT_EXIT) {
-            hwmKb = statusKb(statusPath, "VmHWM:");
-            ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-        } else if (signal == SIGTRAP && !traced) {
-            // Stopped right after exec: from here on only its exit stops it again.
-            traced = true;
-            ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-                   reinterpret_cast<void*>(long(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)));
-            ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-        } else {
-            ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(long(signal)));
-        }
-    }
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
     clock_gettime(CLOCK_MONOTONIC, &t1);
     run.wallMs = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
     run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    // ru_maxrss above the copy's size is real: the program itself or a child it ran.
-    long peakKb = hwmKb;
-    if (hwmKb < 0 || (copyKb >= 0 && usage.ru_maxrss > copyKb + 1024))
-        peakKb = std::max(hwmKb, long(usage.ru_maxrss));
-    run.peakRssMb = peakKb / 1024.0;
+    run.peakRssMb = usage.ru_maxrss / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+ProcessRun runIn(const QString& workingDir, const QStringList& argv, const QString& stdoutFile) {
+    if (argv.isEmpty())
+        return {};
+    std::vector<QByteArray> storage{QByteArray(QM_BENCH_LAUNCHER)};
+    for (const QString& a : argv)
+        storage.push_back(QFile::encodeName(a));
+    std::vector<char*> args;
+    for (QByteArray& a : storage)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    const QByteArray out =
+        stdoutFile.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(stdoutFile);
+    const QByteArray dir = QFile::encodeName(workingDir);
+    std::vector<char*> direct(args.begin() + 1, args.end());
+    int report[2];
+    if (access(args[0], X_OK) != 0 || pipe2(report, O_CLOEXEC) != 0)
+        return runDirectly(dir, out, direct);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(report[0]);
+        close(report[1]);
+        return {};
+    }
+    if (pid == 0) {
+        const int fd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, STDOUT_FILENO);
+            close(fd);
+        }
+        if ((!dir.isEmpty() && chdir(dir.constData()) != 0) || dup2(report[1], 3) != 3)
+            _exit(126);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(report[1]);
+    QByteArray line;
+    char buffer[128];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            line.append(buffer, int(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(report[0]);
+    int launcherStatus = 0;
+    waitpid(pid, &launcherStatus, 0);
+
+    ProcessRun run;
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    if (!WIFEXITED(launcherStatus) || WEXITSTATUS(launcherStatus) != 0 || fields.size() != 4)
+        return run;
+    const int status = fields[0].toInt();
+    run.wallMs = fields[1].toLongLong() / 1e3;
+    run.cpuMs = fields[2].toLongLong() / 1e3;
+    run.peakRssMb = fields[3].toLong() / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }

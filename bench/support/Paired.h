@@ -57,8 +57,10 @@ private:
     QString m_path;
 };
 
-// One whole process: wall time, the CPU it and its children used (user + system) and its peak
-// resident memory, all as the kernel counted them (wait4).
+// One whole process: wall time, the CPU it and the children it waited for used (user +
+// system) and its peak resident memory, all as the kernel counted them (wait4). The program is
+// started by a small launcher (qm_bench_launcher), so that none of these figures counts the
+// benchmark that asked for it.
 struct ProcessRun {
     bool ok = false;
     double wallMs = 0;
