@@ -8,9 +8,10 @@
 // files must be byte for byte the same or the benchmark fails:
 //   ours    this program re-run with --child-list/--child-chosen/--child-out: the editor's own
 //           reading (byte-order mark and encoding detection), merge and writing;
-//   theirs  awk (mawk on Debian, the fastest awk there is), remembering the list's lines
-//           lower-cased in a hash and printing what it takes. No tool does this merge in one
-//           go: sort -u, comm and join reorder the lines, and the merge must keep them in place.
+//   theirs  awk (mawk, Debian's own; the same merge in perl takes as long), remembering the
+//           list's lines lower-cased in a hash and printing what it takes. No tool does this
+//           merge in one go: sort -u, comm and join reorder the lines, and the merge must keep
+//           them in place.
 // The copy of the list to its ".bak" file that precedes a real merge is left out on both sides.
 // The last line runs both on two empty files: what starting the process costs by itself.
 //
