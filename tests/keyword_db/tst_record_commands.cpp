@@ -178,6 +178,34 @@ private slots:
         QCOMPARE(driver::currentId(), 1);
     }
 
+    // A group typed with the keyboard is stored as typed once the focus has left the box,
+    // also where a listed group differs only in letter case.
+    void typedGroupKeepsItsLetterCase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("listed group in other case") << "sea" << QStringList({"Sea", "sea"});
+        QTest::newRow("listed group as written") << "Sea" << QStringList({"Sea", "Sea"});
+        QTest::newRow("prefix in other case") << "se" << QStringList({"Sea", "se"});
+        // Completion still proposes the listed name that the typed letters begin.
+        QTest::newRow("prefix as written") << "Se" << QStringList({"Sea", "Sea"});
+    }
+    void typedGroupKeepsItsLetterCase() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, groups);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Sea", "Wave", "wave")});
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTRY_VERIFY(Form1->isActiveWindow());
+        compose(QStringLiteral("SURF"), QStringLiteral("Surf batch"), QStringLiteral("surf"),
+                QString());
+        Form1->GroupCombo->setFocus();
+        QTest::keyClicks(Form1->GroupCombo, typed);
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(column(program, "Group"), groups);
+    }
+
     // A table without Datum (the restore's placeholder) refuses every insert: the batch stays
     // in the create card for another try.
     void failedInsertKeepsTheBatch() {
