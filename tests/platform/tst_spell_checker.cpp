@@ -98,6 +98,19 @@ void holdIdleClock(SpellChecker& checker) {
     checker.setIdleClock([] { return qint64(0); });
 }
 
+// A new editor of that kind, shown and watched by the loaded checker, with the focus and these
+// keys typed into it.
+std::unique_ptr<QWidget> typedEditor(SpellChecker& checker, const QString& kind,
+                                     const QString& keys) {
+    checker.waitUntilLoaded();
+    auto editor = makeEditor(kind);
+    editor->show();
+    checker.attach(editor.get());
+    editor->setFocus();
+    QTest::keyClicks(editor.get(), keys);
+    return editor;
+}
+
 QString joinedWords(const QString& text) {
     QStringList out;
     for (const platform::SpellWord& w : platform::spellWords(text))
@@ -294,12 +307,7 @@ private slots:
         QFETCH(QString, kind);
         SpellChecker checker;
         holdIdleClock(checker);
-        checker.waitUntilLoaded();
-        auto editor = makeEditor(kind);
-        editor->show();
-        checker.attach(editor.get());
-        editor->setFocus();
-        QTest::keyClicks(editor.get(), QStringLiteral("good wrd"));
+        auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
         QTest::keyClick(editor.get(), Qt::Key_Backspace);
         QTest::keyClick(editor.get(), Qt::Key_Backspace);
@@ -333,12 +341,7 @@ private slots:
         SpellChecker checker;
         qint64 now = 0;
         checker.setIdleClock([&now] { return now += 3; }); // every look finds 3 ms gone
-        checker.waitUntilLoaded();
-        auto editor = makeEditor(kind);
-        editor->show();
-        checker.attach(editor.get());
-        editor->setFocus();
-        QTest::keyClicks(editor.get(), QStringLiteral("good wrd"));
+        auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
         QVERIFY(checker.hasPendingChecks(editor.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!checker.hasPendingChecks(editor.get()), 30000);
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
