@@ -1,10 +1,15 @@
 // Thumbnails of the batch list: at most 128 px on the longer side, halves rounded to even.
+#include "ChildProcess.h"
+#include "HostilePictures.h"
 #include "TestFolder.h"
 #include "platform/Errors.h"
 #include "tagger/Thumbnail.h"
 
+#include <QApplication>
 #include <QImageWriter>
 #include <QTest>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 QImage picture(int width, int height, QColor colour = Qt::red) {
@@ -12,6 +17,27 @@ QImage picture(int width, int height, QColor colour = Qt::red) {
     image.fill(colour);
     return image;
 }
+
+// What one thumbnail may cost the program at most, measured as the peak resident memory of a
+// process that does nothing else.
+constexpr double kMemoryBoundMb = 512;
+constexpr int kUnreadable = 3;
+
+// The child's part: the thumbnail of one file, its size printed as "WxH".
+int thumbnailChild(const char* source) {
+    try {
+        const QImage thumbnail = MakeThumbnail(QString::fromLocal8Bit(source), 128);
+        std::printf("%dx%d\n", thumbnail.width(), thumbnail.height());
+        return 0;
+    } catch (const platform::Error&) {
+        return kUnreadable;
+    }
+}
+
+ChildRun thumbnailInChild(const QString& source) {
+    return runChild({thisProgram(), QStringLiteral("--thumbnail-child"), source});
+}
+
 } // namespace
 
 class TestThumbnail : public QObject {
@@ -104,11 +130,64 @@ private slots:
         }
     }
 
+    // A file whose header promises far more pixels than a thumbnail may cost is refused like
+    // an unreadable one, and refusing it costs next to nothing.
+    void overLargePictureRaises_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("progressive jpeg 28000x28000")
+            << "deep.jpg" << hostile::progressiveJpegClaiming(28000, 28000);
+        QTest::newRow("gif screen 3072x65535") << "tall.gif" << hostile::gifWithScreen(3072, 65535);
+        QTest::newRow("bmp 15000x15000") << "wide.bmp" << hostile::bmpClaiming(15000, 15000);
+        QTest::newRow("png 20000x20000") << "vast.png" << hostile::pngClaiming(20000, 20000);
+        QTest::newRow("interlaced png 20000x20000")
+            << "woven.png" << hostile::pngClaiming(20000, 20000, true);
+    }
+    void overLargePictureRaises() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        TestFolder folder;
+        folder.write(name, bytes);
+        const ChildRun child = thumbnailInChild(folder.file(name));
+        QVERIFY(child.started && child.exited);
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+        QCOMPARE(child.exitCode, kUnreadable);
+        try {
+            MakeThumbnail(folder.file(name), 128);
+            QFAIL("no error raised");
+        } catch (const platform::Error& error) {
+            QVERIFY2(error.message().contains(name), qPrintable(error.message()));
+        }
+    }
+
+    // A real picture far larger than the bound is scaled as it is read, never held whole.
+    void largePictureStaysWithinTheMemoryBound() {
+        TestFolder folder;
+        const QString source = folder.file(QStringLiteral("plain.png"));
+        QVERIFY(hostile::writeHalfWhitePng(source, 12000, 12000));
+        const ChildRun child = thumbnailInChild(source);
+        QVERIFY(child.started && child.exited);
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.output.trimmed(), QByteArray("128x128"));
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+    }
+
     void missingFileRaises() {
         TestFolder folder;
         QVERIFY_THROWS_EXCEPTION(platform::Error, MakeThumbnail(folder.file("gone.png"), 128));
     }
 };
 
-QTEST_MAIN(TestThumbnail)
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--thumbnail-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return thumbnailChild(argv[2]);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestThumbnail test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_thumbnail.moc"
