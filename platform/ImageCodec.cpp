@@ -91,9 +91,10 @@ QImage decodeWhole(QIODevice& device, const decoders::SizeRule& sizeFor, QString
         return QImage();
     }
     const QSize wanted = sizeFor(image.size());
-    if (wanted.isEmpty()) {
+    if (wanted.isEmpty() || !decoders::resultFits(wanted)) {
         if (error)
-            *error = QStringLiteral("no size to decode to");
+            *error = wanted.isEmpty() ? QStringLiteral("no size to decode to")
+                                      : decoders::tooLargeReason(wanted);
         return QImage();
     }
     RowScaler scaler(image.size(), wanted);

@@ -166,15 +166,18 @@ bool run(JpegJob* job, const SizeRule& sizeFor) {
 
     jpeg_read_header(&info, TRUE);
     const QSize stored(int(info.image_width), int(info.image_height));
-    const QSize wanted = sizeFor(stored);
-    if (wanted.isEmpty()) {
-        std::snprintf(job->message, sizeof job->message, "no size to decode to");
+    if (jpeg_has_multiple_scans(&info) && coefficientBytes(info) > kPictureBufferLimit) {
+        job->refusal = tooLargeReason(stored);
         jpeg_destroy_decompress(&info);
         job->created = false;
         return false;
     }
-    if (jpeg_has_multiple_scans(&info) && coefficientBytes(info) > kPictureBufferLimit) {
-        job->refusal = tooLargeReason(stored);
+    const QSize wanted = sizeFor(stored);
+    if (wanted.isEmpty() || !resultFits(wanted)) {
+        if (wanted.isEmpty())
+            std::snprintf(job->message, sizeof job->message, "no size to decode to");
+        else
+            job->refusal = tooLargeReason(wanted);
         jpeg_destroy_decompress(&info);
         job->created = false;
         return false;

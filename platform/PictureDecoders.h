@@ -26,6 +26,11 @@ constexpr int64_t kPictureBufferLimit = int64_t(256) << 20;
 // The reason given for a picture refused for its size.
 QString tooLargeReason(const QSize& stored);
 
+// Whether a result of this size (24 bits a pixel) stays within the limit too.
+inline bool resultFits(const QSize& wanted) {
+    return int64_t(wanted.width()) * wanted.height() * 3 <= kPictureBufferLimit;
+}
+
 // libjpeg: reduced in the decoder itself where the result is half the stored size or less.
 QImage decodeJpeg(QIODevice& device, const SizeRule& sizeFor, QString* error);
 

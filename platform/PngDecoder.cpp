@@ -97,11 +97,6 @@ bool run(PngJob* job, const SizeRule& sizeFor) {
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     const QSize stored(static_cast<int>(width), static_cast<int>(height));
-    const QSize wanted = sizeFor(stored);
-    if (wanted.isEmpty()) {
-        job->message = QStringLiteral("no size to decode to");
-        return false;
-    }
 
     // Everything becomes 8-bit RGB, with an alpha channel where the picture has transparency.
     if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -126,6 +121,15 @@ bool run(PngJob* job, const SizeRule& sizeFor) {
     // An interlaced picture comes in passes over the whole picture: it must be held whole.
     if (passes > 1 && int64_t(rowBytes) * int64_t(height) > kPictureBufferLimit) {
         job->refusal = tooLargeReason(stored);
+        return false;
+    }
+    const QSize wanted = sizeFor(stored);
+    if (wanted.isEmpty()) {
+        job->message = QStringLiteral("no size to decode to");
+        return false;
+    }
+    if (!resultFits(wanted)) {
+        job->refusal = tooLargeReason(wanted);
         return false;
     }
 

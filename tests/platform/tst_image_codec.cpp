@@ -244,6 +244,21 @@ private slots:
         QVERIFY(near(image.pixelColor(35, 10), QColor(127, 127, 127), 1));
     }
 
+    // A result that would itself exceed what a decode may hold is refused, whoever asks for it.
+    void oversizedResultIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = halves(64, 48);
+        QTest::newRow("jpeg") << written(picture, "jpeg");
+        QTest::newRow("png") << written(picture, "png");
+        QTest::newRow("bmp") << written(picture, "bmp");
+    }
+    void oversizedResultIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        QVERIFY(decode(bytes, QSize(20000, 20000), &error).isNull());
+        QVERIFY2(error.contains(QStringLiteral("too large")), qPrintable(error));
+    }
+
     void damagedFiles_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray png = written(halves(64, 48), "png");
