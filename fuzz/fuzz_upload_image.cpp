@@ -18,8 +18,9 @@ namespace {
 
 // Decoding time grows with the size a header claims while memory does not; past this many
 // pixels the rule asks for no picture, so that the decoders stop after their header and
-// their memory checks and the fuzzer spends its time on inputs that exercise the rest.
-constexpr int64_t kPixelsDecoded = int64_t(16) << 20;
+// their memory checks and the fuzzer spends its time on inputs that exercise the rest (under
+// the sanitizers a 12 MP picture takes some 20 s).
+constexpr int64_t kPixelsDecoded = int64_t(1) << 20;
 
 } // namespace
 
