@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+#include <QTest>
 #include <QtEndian>
 #include <cstring>
 
@@ -116,6 +117,19 @@ inline bool writeHalfWhitePng(const QString& path, int width, int height) {
     for (int y = 0; y < height; ++y)
         std::memset(image.scanLine(y), 0xFF, size_t(width / 2 / 8));
     return QImageWriter(path, "png").write(image);
+}
+
+// Rows "name" (a file name) and "bytes" of a Qt Test table: every kind of file above that
+// promises more pixels than a decode may hold.
+inline void addOverLargeRows() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("progressive jpeg 28000x28000")
+        << "deep.jpg" << progressiveJpegClaiming(28000, 28000);
+    QTest::newRow("gif screen 3072x65535") << "tall.gif" << gifWithScreen(3072, 65535);
+    QTest::newRow("bmp 15000x15000") << "wide.bmp" << bmpClaiming(15000, 15000);
+    QTest::newRow("png 20000x20000") << "vast.png" << pngClaiming(20000, 20000);
+    QTest::newRow("interlaced png 20000x20000") << "woven.png" << pngClaiming(20000, 20000, true);
 }
 
 } // namespace hostile

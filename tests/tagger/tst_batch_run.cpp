@@ -61,6 +61,20 @@ GeminiReply answer(int n) {
     return GeminiReply::text(fullReply(QStringLiteral("Answer %1").arg(n)));
 }
 
+// Clicks "Batch Tagging" and returns every status text the run showed, in order.
+QStringList runShowingStatus(TfrmTaggerPro* t) {
+    QStringList shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.back() != status())
+            shown << status();
+    });
+    sampler.start(0);
+    t->btnBatchTagging->click();
+    sampler.stop();
+    return shown;
+}
+
 } // namespace
 
 class TestBatchRun : public QObject {
@@ -187,15 +201,7 @@ private slots:
         QVERIFY(QFile::remove(missing));
         program.folder.write(QStringLiteral("broken.jpg"), "no longer a picture");
 
-        QStringList progress;
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            if (progress.isEmpty() || progress.back() != status())
-                progress << status();
-        });
-        sampler.start(0);
-        t->btnBatchTagging->click();
-        sampler.stop();
+        const QStringList progress = runShowingStatus(t);
 
         QCOMPARE(gemini.requestCount(), 2);
         QCOMPARE(titles(), (QStringList{"Answer 0", "", "", "Answer 1"}));
@@ -221,15 +227,7 @@ private slots:
         program.folder.write(QStringLiteral("huge.jpg"),
                              hostile::progressiveJpegClaiming(28000, 28000));
 
-        QStringList progress;
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            if (progress.isEmpty() || progress.back() != status())
-                progress << status();
-        });
-        sampler.start(0);
-        t->btnBatchTagging->click();
-        sampler.stop();
+        const QStringList progress = runShowingStatus(t);
 
         QCOMPARE(gemini.requestCount(), 2);
         QCOMPARE(titles(), (QStringList{"Answer 0", "", "Answer 1"}));

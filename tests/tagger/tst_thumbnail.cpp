@@ -1,5 +1,5 @@
 // Thumbnails of the batch list: at most 128 px on the longer side, halves rounded to even.
-#include "ChildProcess.h"
+#include "ChildRun.h"
 #include "HostilePictures.h"
 #include "TestFolder.h"
 #include "platform/Errors.h"
@@ -21,21 +21,20 @@ QImage picture(int width, int height, QColor colour = Qt::red) {
 // What one thumbnail may cost the program at most, measured as the peak resident memory of a
 // process that does nothing else.
 constexpr double kMemoryBoundMb = 512;
-constexpr int kUnreadable = 3;
 
-// The child's part: the thumbnail of one file, its size printed as "WxH".
+// The child's part: the thumbnail of one file; it prints its size as "WxH", or "unreadable".
 int thumbnailChild(const char* source) {
     try {
         const QImage thumbnail = MakeThumbnail(QString::fromLocal8Bit(source), 128);
         std::printf("%dx%d\n", thumbnail.width(), thumbnail.height());
-        return 0;
     } catch (const platform::Error&) {
-        return kUnreadable;
+        std::printf("unreadable\n");
     }
+    return 0;
 }
 
-ChildRun thumbnailInChild(const QString& source) {
-    return runChild({thisProgram(), QStringLiteral("--thumbnail-child"), source});
+ChildOutcome thumbnailInChild(const QString& source) {
+    return runSelf({QStringLiteral("--thumbnail-child"), source});
 }
 
 } // namespace
@@ -132,27 +131,17 @@ private slots:
 
     // A file whose header promises far more pixels than a thumbnail may cost is refused like
     // an unreadable one, and refusing it costs next to nothing.
-    void overLargePictureRaises_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("progressive jpeg 28000x28000")
-            << "deep.jpg" << hostile::progressiveJpegClaiming(28000, 28000);
-        QTest::newRow("gif screen 3072x65535") << "tall.gif" << hostile::gifWithScreen(3072, 65535);
-        QTest::newRow("bmp 15000x15000") << "wide.bmp" << hostile::bmpClaiming(15000, 15000);
-        QTest::newRow("png 20000x20000") << "vast.png" << hostile::pngClaiming(20000, 20000);
-        QTest::newRow("interlaced png 20000x20000")
-            << "woven.png" << hostile::pngClaiming(20000, 20000, true);
-    }
+    void overLargePictureRaises_data() { hostile::addOverLargeRows(); }
     void overLargePictureRaises() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QVERIFY(!bytes.isEmpty());
         TestFolder folder;
         folder.write(name, bytes);
-        const ChildRun child = thumbnailInChild(folder.file(name));
-        QVERIFY(child.started && child.exited);
+        const ChildOutcome child = thumbnailInChild(folder.file(name));
+        QVERIFY(child.ok);
         QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
-        QCOMPARE(child.exitCode, kUnreadable);
+        QCOMPARE(child.said, QByteArray("unreadable"));
         try {
             MakeThumbnail(folder.file(name), 128);
             QFAIL("no error raised");
@@ -166,10 +155,9 @@ private slots:
         TestFolder folder;
         const QString source = folder.file(QStringLiteral("plain.png"));
         QVERIFY(hostile::writeHalfWhitePng(source, 12000, 12000));
-        const ChildRun child = thumbnailInChild(source);
-        QVERIFY(child.started && child.exited);
-        QCOMPARE(child.exitCode, 0);
-        QCOMPARE(child.output.trimmed(), QByteArray("128x128"));
+        const ChildOutcome child = thumbnailInChild(source);
+        QVERIFY(child.ok);
+        QCOMPARE(child.said, QByteArray("128x128"));
         QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
     }
 

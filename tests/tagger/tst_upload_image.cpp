@@ -1,6 +1,6 @@
 // The upload image: the picture a user opens is scaled to the chosen size, written once as
 // "AI_Input_Upload.jpg" in the temporary folder and shown from the same bytes.
-#include "ChildProcess.h"
+#include "ChildRun.h"
 #include "HostilePictures.h"
 #include "ProgramFixture.h"
 #include "TestFolder.h"
@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,21 +148,24 @@ QByteArray withExifOrientation(const QByteArray& jpeg) {
 // What one decode may cost the program at most, measured as the peak resident memory of a
 // process that does nothing else.
 constexpr double kMemoryBoundMb = 512;
-constexpr int kUndecodable = 3;
 
-// The child's part: the upload image of one file, written where the parent says.
+// The child's part: the upload image of one file, written where the parent says; it prints
+// whether it wrote it.
 int uploadChild(const char* source, const char* target, const char* maxSide) {
     const QByteArray jpeg =
         tagger::makeUploadJpeg(QString::fromLocal8Bit(source), std::atoi(maxSide));
-    if (jpeg.isEmpty())
-        return kUndecodable;
     QFile out(QString::fromLocal8Bit(target));
-    return out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size() ? 0 : 1;
+    if (jpeg.isEmpty())
+        std::printf("undecodable\n");
+    else if (out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size())
+        std::printf("written\n");
+    else
+        return 1;
+    return 0;
 }
 
-ChildRun uploadInChild(const QString& source, const QString& target, int maxSide = 1024) {
-    return runChild({thisProgram(), QStringLiteral("--upload-child"), source, target,
-                     QString::number(maxSide)});
+ChildOutcome uploadInChild(const QString& source, const QString& target) {
+    return runSelf({QStringLiteral("--upload-child"), source, target, QStringLiteral("1024")});
 }
 
 } // namespace
@@ -387,17 +391,7 @@ private slots:
 
     // Files whose headers promise far more pixels than any decode may hold in memory are
     // refused like a damaged file, and refusing them costs next to nothing.
-    void overLargePictureIsSkipped_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("progressive jpeg 28000x28000")
-            << "deep.jpg" << hostile::progressiveJpegClaiming(28000, 28000);
-        QTest::newRow("gif screen 3072x65535") << "tall.gif" << hostile::gifWithScreen(3072, 65535);
-        QTest::newRow("bmp 15000x15000") << "wide.bmp" << hostile::bmpClaiming(15000, 15000);
-        QTest::newRow("png 20000x20000") << "vast.png" << hostile::pngClaiming(20000, 20000);
-        QTest::newRow("interlaced png 20000x20000")
-            << "woven.png" << hostile::pngClaiming(20000, 20000, true);
-    }
+    void overLargePictureIsSkipped_data() { hostile::addOverLargeRows(); }
     void overLargePictureIsSkipped() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
@@ -406,10 +400,11 @@ private slots:
         program.folder.write(name, bytes);
         const QString source = program.folder.file(name);
 
-        const ChildRun child = uploadInChild(source, program.folder.file(QStringLiteral("x.jpg")));
-        QVERIFY(child.started && child.exited);
+        const ChildOutcome child =
+            uploadInChild(source, program.folder.file(QStringLiteral("x.jpg")));
+        QVERIFY(child.ok);
         QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
-        QCOMPARE(child.exitCode, kUndecodable);
+        QCOMPARE(child.said, QByteArray("undecodable"));
 
         showTagger(program);
         TfrmTaggerPro* t = frmTaggerPro;
@@ -429,9 +424,9 @@ private slots:
         const QString source = folder.file(QStringLiteral("plain.png"));
         QVERIFY(hostile::writeHalfWhitePng(source, 12000, 12000));
         const QString target = folder.file(QStringLiteral("sent.jpg"));
-        const ChildRun child = uploadInChild(source, target);
-        QVERIFY(child.started && child.exited);
-        QCOMPARE(child.exitCode, 0);
+        const ChildOutcome child = uploadInChild(source, target);
+        QVERIFY(child.ok);
+        QCOMPARE(child.said, QByteArray("written"));
         QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
         const QImage sent(target);
         QCOMPARE(sent.size(), QSize(1024, 1024));
