@@ -136,10 +136,15 @@ __attribute__((target("avx2"))) inline __m256i placesIn32(const unsigned char* p
     return _mm256_and_si256(_mm256_and_si256(first, second), last);
 }
 
-__attribute__((target("avx2"))) bool scanWide(const unsigned char* text, std::size_t& at,
+__attribute__((target("avx2"))) bool scanWide(const unsigned char* text, std::size_t& place,
                                               std::size_t end, const unsigned char* word,
                                               std::size_t m) {
     const Filter f(word, m);
+    std::size_t at = place;
+    const auto done = [&](bool found) {
+        place = at;
+        return found;
+    };
     // Two blocks at a time: a place is rare, so one test covers 64 bytes.
     for (; at + 64 <= end; at += 64) {
         const __m256i low = placesIn32(text + at, f);
@@ -149,14 +154,14 @@ __attribute__((target("avx2"))) bool scanWide(const unsigned char* text, std::si
             continue;
         if (candidatesFrom(unsigned(_mm256_movemask_epi8(low)), text + at, word, m) ||
             candidatesFrom(unsigned(_mm256_movemask_epi8(high)), text + at + 32, word, m))
-            return true;
+            return done(true);
     }
     for (; at + 32 <= end; at += 32) {
         const auto mask = unsigned(_mm256_movemask_epi8(placesIn32(text + at, f)));
         if (mask != 0 && candidatesFrom(mask, text + at, word, m))
-            return true;
+            return done(true);
     }
-    return false;
+    return done(false);
 }
 
 inline __m128i bytesAt16(const unsigned char* p) {
