@@ -45,9 +45,13 @@ QString likeAnywhere(const QString& text) {
 }
 
 // Opens the record query's statement in the background; `then` runs once its rows are in
-// place. A failure is shown as any command's failure is, and `then` does not run.
-void openInBackground(QObject* window, std::function<void()> then) {
-    DM->FDQuery1->OpenInBackground(window, [then](std::exception_ptr error) {
+// place. A failure is shown as any command's failure is, and `then` does not run. `ended` runs
+// first in either case.
+void openInBackground(QObject* window, std::function<void()> then,
+                      std::function<void()> ended = {}) {
+    DM->FDQuery1->OpenInBackground(window, [then, ended](std::exception_ptr error) {
+        if (ended)
+            ended();
         platform::runGuarded([&] {
             if (error)
                 std::rethrow_exception(error);
@@ -91,18 +95,11 @@ void TForm1::SelectAllBtnClick() {
 // "Searching..." stands until the statement has ended, also when it fails; the failure is
 // shown after it.
 void TForm1::searchInBackground(std::function<void()> then) {
+    const auto ready = [this] { StatusBar1->setPanelText(0, QStringLiteral("Ready")); };
     try {
-        DM->FDQuery1->OpenInBackground(this, [this, then](std::exception_ptr error) {
-            StatusBar1->setPanelText(0, QStringLiteral("Ready"));
-            platform::runGuarded([&] {
-                if (error)
-                    std::rethrow_exception(error);
-                if (then)
-                    then();
-            });
-        });
+        openInBackground(this, std::move(then), ready);
     } catch (...) {
-        StatusBar1->setPanelText(0, QStringLiteral("Ready"));
+        ready();
         throw;
     }
 }

@@ -111,9 +111,9 @@ void Query::OpenInBackground(QObject* context, std::function<void(std::exception
     b->done = std::move(done);
     b->pace = m_pace;
     Background* raw = b.get();
+    raw->worker = std::thread([raw] { raw->run(); });
     m_pending = std::move(b);
     m_connection->m_lentTo = this;
-    raw->worker = std::thread([raw] { raw->run(); });
 }
 
 void Query::acknowledgeSlice(quint64 ticket) {
