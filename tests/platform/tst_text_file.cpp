@@ -107,6 +107,27 @@ private slots:
         QCOMPARE(read, encoding);
     }
 
+    // A line that starts with U+FEFF at the top of a file reads back whole: the character is
+    // not taken for a byte-order mark, nor dropped as a second one.
+    void leadingZeroWidthNoBreakSpaceReadsBack_data() {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::newRow("utf-8") << TextEncoding::Utf8;
+        QTest::newRow("utf-8 bom") << TextEncoding::Utf8Bom;
+        QTest::newRow("utf-16 le") << TextEncoding::Utf16LE;
+        QTest::newRow("utf-16 be") << TextEncoding::Utf16BE;
+    }
+    void leadingZeroWidthNoBreakSpaceReadsBack() {
+        QFETCH(TextEncoding, encoding);
+        TestFolder folder;
+        const QString path = folder.file(QStringLiteral("list.txt"));
+        const QStringList written{QStringLiteral("\uFEFFword"), QStringLiteral("\uFEFF"),
+                                  QStringLiteral("x")};
+        QVERIFY(platform::writeTextLines(path, written, encoding));
+        QStringList lines;
+        QVERIFY(platform::readTextLines(path, &lines));
+        QCOMPARE(lines, written);
+    }
+
     void missingFileAndFolderReportTheirReason() {
         TestFolder folder;
         QStringList lines{QStringLiteral("kept")};
