@@ -134,9 +134,19 @@ QByteArray toWindows1252(const QString& text) {
 namespace {
 // Decodes what follows a byte-order mark. The mark is already cut off, so a U+FEFF that
 // starts the rest is text and stays (Qt's decoders would drop it as a second mark).
+// Half a surrogate pair in UTF-16 is read as U+FFFD, as a bad sequence is in UTF-8; Qt's
+// decoder passes it on, and no encoding could write it back.
 QString decodeAfterMark(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
 }
 } // namespace
 

@@ -97,6 +97,7 @@ bool isLowSurrogate(int unit) {
 struct PreparedJson {
     std::string text;
     std::vector<std::string> numbers;
+    bool valid = true; // false for a NUL outside strings, which the parser takes for the end
 };
 
 PreparedJson prepareJson(const std::string& json) {
@@ -143,6 +144,8 @@ PreparedJson prepareJson(const std::string& json) {
                 out.text.append(run, p);
             }
         } else {
+            if (*p == '\0')
+                out.valid = false;
             out.text += *p++;
         }
     }
@@ -261,6 +264,8 @@ int findContaining(const QComboBox* combo, const QLocale& locale, const QString&
 bool ParseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
     obj.members.clear();
     const PreparedJson json = prepareJson(text.toStdString());
+    if (!json.valid)
+        return false;
     ReplySax sax(json.numbers, obj);
     bool parsed = false;
     try {

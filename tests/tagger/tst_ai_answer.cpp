@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("array at the top") << "[{\"a\":1}]" << false << 0;
         QTest::newRow("number at the top") << "12" << false << 0;
         QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("NUL after the object")
+            << QStringLiteral("{\"a\":1}") + QChar(0) << false << 0;
+        QTest::newRow("NUL, then more")
+            << QStringLiteral("{\"a\":1}") + QChar(0) + "x}" << false << 0;
     }
     void parsesOnlyOneWholeObject() {
         QFETCH(QString, text);
