@@ -254,55 +254,36 @@ private:
             if (m_i >= m_s.size())
                 return std::nullopt;
             const QChar e = m_s.at(m_i++);
-            switch (e.unicode()) {
-            case u'"':
-            case u'\\':
-            case u'/':
-                out += e;
-                break;
-            case u'b':
-                out += u'\b';
-                break;
-            case u'f':
-                out += u'\f';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'u': {
-                const int unit = escapedUnit();
-                if (unit < 0)
-                    return std::nullopt;
-                m_i += 4;
-                if (QChar::isHighSurrogate(char16_t(unit)) && at(u'\\') && m_i + 1 < m_s.size() &&
-                    m_s.at(m_i + 1) == u'u') {
-                    m_i += 2;
-                    const int low = escapedUnit();
-                    if (low < 0)
-                        return std::nullopt;
-                    if (QChar::isLowSurrogate(char16_t(low))) {
-                        m_i += 4;
-                        out += QChar(char16_t(unit));
-                        out += QChar(char16_t(low));
-                        break;
-                    }
-                    // Not a pair: the high half stands alone, the next escape is read anew.
-                    m_i -= 2;
-                    out += QChar(0xFFFD);
-                    break;
-                }
-                out += QChar::isSurrogate(char16_t(unit)) ? QChar(0xFFFD) : QChar(char16_t(unit));
-                break;
+            static const QString named = QStringLiteral("\"\\/bfnrt");
+            static const QString meant = QStringLiteral("\"\\/\b\f\n\r\t");
+            if (const qsizetype k = named.indexOf(e); k >= 0) {
+                out += meant.at(k);
+                continue;
             }
-            default:
+            if (e != u'u')
                 return std::nullopt;
+            const int unit = escapedUnit();
+            if (unit < 0)
+                return std::nullopt;
+            m_i += 4;
+            if (QChar::isHighSurrogate(char16_t(unit)) && at(u'\\') && m_i + 1 < m_s.size() &&
+                m_s.at(m_i + 1) == u'u') {
+                m_i += 2;
+                const int low = escapedUnit();
+                if (low < 0)
+                    return std::nullopt;
+                if (QChar::isLowSurrogate(char16_t(low))) {
+                    m_i += 4;
+                    out += QChar(char16_t(unit));
+                    out += QChar(char16_t(low));
+                    continue;
+                }
+                // Not a pair: the high half stands alone, the next escape is read anew.
+                m_i -= 2;
+                out += QChar(0xFFFD);
+                continue;
             }
+            out += QChar::isSurrogate(char16_t(unit)) ? QChar(0xFFFD) : QChar(char16_t(unit));
         }
     }
 
@@ -311,21 +292,9 @@ private:
 };
 
 QString kindName(JsonKind kind) {
-    switch (kind) {
-    case JsonKind::Null:
-        return QStringLiteral("null");
-    case JsonKind::Boolean:
-        return QStringLiteral("boolean");
-    case JsonKind::Number:
-        return QStringLiteral("number");
-    case JsonKind::String:
-        return QStringLiteral("string");
-    case JsonKind::Object:
-        return QStringLiteral("object");
-    case JsonKind::Array:
-        return QStringLiteral("array");
-    }
-    return QString();
+    // In the order of JsonKind.
+    static const char* const names[] = {"null", "boolean", "number", "string", "object", "array"};
+    return QLatin1String(names[int(kind)]);
 }
 
 QString describe(const JsonMember& m) {

@@ -1,9 +1,8 @@
 // The agency upload files: their bytes, their folder, the category columns and failures.
-#include "Rfc4180.h"
 #include "TestFolder.h"
+#include "UploadCsv.h"
 
 #include "platform/Errors.h"
-#include "platform/TextFile.h"
 #include "tagger/Categories.h"
 #include "tagger/CsvUpload.h"
 
@@ -61,25 +60,6 @@ QString randomCell(QRandomGenerator& random) {
     return cell;
 }
 
-// What the Getty file can hold of a text: the text as its code page gives it back.
-QString asConverted(const QString& text) {
-    return platform::fromWindows1252(platform::toWindows1252(text));
-}
-
-QList<QStringList> parsedFile(const QByteArray& bytes, bool utf8, const char* which) {
-    QString text;
-    if (utf8) {
-        if (!bytes.startsWith("\xEF\xBB\xBF"))
-            return {{QStringLiteral("(%1 has no byte-order mark)").arg(QLatin1String(which))}};
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        text = platform::fromWindows1252(bytes);
-    }
-    const std::optional<QList<QStringList>> records = readRfc4180(text);
-    if (!records)
-        return {{QStringLiteral("(%1 does not parse)").arg(QLatin1String(which))}};
-    return *records;
-}
 } // namespace
 
 class TestCsvUpload : public QObject {
@@ -206,49 +186,25 @@ private slots:
         for (int round = 0; round < 300; ++round) {
             TestFolder folder;
             QList<CsvUploadRow> rows;
-            QList<QStringList> adobeCells{
-                {"Filename", "Title", "Keywords", "Category", "Releases"}};
-            QList<QStringList> shutterCells{{"Filename", "Description", "Keywords", "Categories",
-                                             "Illustration", "Mature Content", "Editorial"}};
-            QList<QStringList> gettyCells{{"file name", "created date", "description", "country",
-                                           "brief code", "title", "keywords"}};
             const int count = 1 + random.bounded(4);
             for (int r = 0; r < count; ++r) {
                 QString name = randomCell(random);
                 name.remove(QLatin1Char('/')).remove(QLatin1Char('\\')).remove(QChar(0));
-                CsvUploadRow row{folder.file(QStringLiteral("shoot/") + name),
-                                 randomCell(random),
-                                 randomCell(random),
-                                 randomCell(random),
-                                 random.bounded(2) ? adobe.at(random.bounded(int(adobe.size())))
-                                                   : randomCell(random),
-                                 randomCell(random),
-                                 randomCell(random)};
-                rows << row;
-                const int number = AdobeCategoryNumber(row.adobeCategory);
-                adobeCells << QStringList{name, row.description, row.keywords,
-                                          number ? QString::number(number) : QString(), QString()};
-                shutterCells << QStringList{
-                    name,         row.description,
-                    row.keywords, ShutterCategories(row.shutterCategory1, row.shutterCategory2),
-                    "No",         "No",
-                    "No"};
-                gettyCells << QStringList{asConverted(name),
-                                          "2026-03-07",
-                                          asConverted(row.description),
-                                          QString(),
-                                          QString(),
-                                          asConverted(row.title),
-                                          asConverted(row.keywords)};
+                rows << CsvUploadRow{folder.file(QStringLiteral("shoot/") + name),
+                                     randomCell(random),
+                                     randomCell(random),
+                                     randomCell(random),
+                                     random.bounded(2) ? adobe.at(random.bounded(int(adobe.size())))
+                                                       : randomCell(random),
+                                     randomCell(random),
+                                     randomCell(random)};
             }
             QVERIFY(WriteCsvUploadFiles(rows, kDate));
-            const QString csv = QStringLiteral("shoot/CSV/");
-            QCOMPARE(parsedFile(folder.read(csv + "AdobeCSV.csv"), true, "AdobeCSV.csv"),
-                     adobeCells);
-            QCOMPARE(parsedFile(folder.read(csv + "ShutterCSV.csv"), true, "ShutterCSV.csv"),
-                     shutterCells);
-            QCOMPARE(parsedFile(folder.read(csv + "GettyCSV.csv"), false, "GettyCSV.csv"),
-                     gettyCells);
+            const UploadCells expected = expectedUploadCells(rows, kDate);
+            const UploadCells got = readUploadFiles(folder.file(QStringLiteral("shoot/CSV/")));
+            QCOMPARE(got.adobe, expected.adobe);
+            QCOMPARE(got.shutter, expected.shutter);
+            QCOMPARE(got.getty, expected.getty);
         }
     }
 
