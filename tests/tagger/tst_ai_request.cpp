@@ -154,6 +154,10 @@ private slots:
             << GeminiReply::text(R"({"title":12.50,"keywords":[7,"sea",1e3,true,null]})") << patient
             << "Ready ..." << true << "12.50"
             << "7, sea, 1e3, true, null";
+        QTest::newRow("200 with a number no double holds")
+            << GeminiReply::text(R"({"title":"Gull","score":1e400,"keywords":["gull","sea"]})")
+            << patient << "Ready ..." << true << "Gull"
+            << "gull, sea";
         QTest::newRow("201 counts, fills nothing")
             << GeminiReply::raw(201, FakeGemini::wrap({full})) << patient << "Ready ..." << true
             << none << none;
