@@ -130,8 +130,9 @@ public:
                           const QString& AHttpResult);
     void CloudAI1RequestComplete(const platform::CloudAI::RequestResult& ARequestResult);
     void CloudAI1RequestsComplete();
-    // A request is under way while the busy bar is shown (also with the window hidden).
-    bool requestRunning() const;
+    // A request is under way from the moment "AI Tagging" starts it until its completion
+    // (also with the window hidden, and whatever a showing does to the busy bar).
+    bool requestRunning() const { return m_requestInFlight; }
     // The status text of a request that failed with this HTTP status (0: no answer).
     static QString requestErrorText(int httpStatus);
     // A fresh name for the fallback upload file: "tag_cache_", at least four upper-case
@@ -210,6 +211,9 @@ private:
 
     bool m_capsTaken = false;
     bool m_programEnding = false;
+    // Set when "AI Tagging" starts a request and cleared when it completes or fails to start;
+    // nothing else changes it.
+    bool m_requestInFlight = false;
 
     // Connections of the output commands.
     void wireOutputHandlers();

@@ -37,6 +37,12 @@ GeminiReply GeminiReply::never() {
     return reply;
 }
 
+GeminiReply GeminiReply::closed() {
+    GeminiReply reply;
+    reply.kind = Kind::Closed;
+    return reply;
+}
+
 GeminiReply GeminiReply::reset() {
     GeminiReply reply;
     reply.kind = Kind::Reset;
@@ -49,6 +55,14 @@ GeminiReply GeminiReply::cutOff(const QString& text) {
     return reply;
 }
 
+GeminiReply GeminiReply::moved(int status, const QByteArray& location) {
+    GeminiReply reply;
+    reply.kind = Kind::Moved;
+    reply.status = status;
+    reply.location = location;
+    return reply;
+}
+
 GeminiReply GeminiReply::after(int ms) const {
     GeminiReply copy = *this;
     copy.delayMs = ms;
@@ -58,6 +72,12 @@ GeminiReply GeminiReply::after(int ms) const {
 GeminiReply GeminiReply::heldBack() const {
     GeminiReply copy = *this;
     copy.held = true;
+    return copy;
+}
+
+GeminiReply GeminiReply::keepingAlive() const {
+    GeminiReply copy = *this;
+    copy.keepAlive = true;
     return copy;
 }
 
@@ -103,9 +123,9 @@ GeminiCall GeminiCall::from(const FakeHttpRequest& request) {
     return call;
 }
 
-FakeGemini::FakeGemini(const GeminiReply& standing)
+FakeGemini::FakeGemini(const GeminiReply& standing, FakeHttpServer::Transport transport)
     : m_standing(standing),
-      m_server([this](const FakeHttpRequest& request) { return answer(request); }) {
+      m_server([this](const FakeHttpRequest& request) { return answer(request); }, transport) {
     m_hadBaseUrl = qEnvironmentVariableIsSet("QM_GEMINI_BASE_URL");
     m_oldBaseUrl = qgetenv("QM_GEMINI_BASE_URL");
     qputenv("QM_GEMINI_BASE_URL", m_server.baseUrl().toString().toUtf8());
@@ -198,10 +218,19 @@ FakeHttpResponse FakeGemini::answer(const FakeHttpRequest&) {
     case GeminiReply::Kind::Never:
         response.mode = FakeHttpResponse::Mode::Never;
         break;
+    case GeminiReply::Kind::Moved:
+        response = FakeHttpResponse::text(QByteArray(), "text/html", reply.status);
+        response.reason = "Moved";
+        response.headers.insert("Location", reply.location);
+        break;
+    case GeminiReply::Kind::Closed:
+        response.mode = FakeHttpResponse::Mode::Close;
+        break;
     case GeminiReply::Kind::Reset:
         response.mode = FakeHttpResponse::Mode::Reset;
         break;
     }
+    response.keepAlive = reply.keepAlive;
     response.delayMs = reply.delayMs;
     if (reply.held) {
         // Held replies go out in the order their requests came, one per release().

@@ -261,6 +261,8 @@ private slots:
                                   << QStringList{"Answer 0", ""} << "Ready..." << 60000;
         QTest::newRow("reset first") << GeminiReply::reset() << answer(1)
                                      << QStringList{"", "Answer 1"} << "Ready..." << 60000;
+        QTest::newRow("closed first") << GeminiReply::closed() << answer(1)
+                                      << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("cut off first") << GeminiReply::cutOff(fullReply("Cut")) << answer(1)
                                        << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("no JSON first") << GeminiReply::text("Sorry, no.") << answer(1)
@@ -278,11 +280,8 @@ private slots:
         QFETCH(QStringList, expectedTitles);
         QFETCH(QString, endText);
         QFETCH(int, readTimeoutMs);
-        // A dropped connection is sent once more by the network layer: both turns drop.
         FakeGemini gemini(second);
         gemini.enqueue(first);
-        if (first.kind == GeminiReply::Kind::Reset)
-            gemini.enqueue(first);
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         t->CloudAI1->settings.readTimeoutMs = readTimeoutMs;
@@ -294,6 +293,8 @@ private slots:
         QVERIFY(ended(t));
         QVERIFY(editorsEmpty(t));
         QVERIFY(program.dialogs.boxes.isEmpty());
+        // One request per row, whatever became of the first.
+        QCOMPARE(gemini.requestCount(), 2);
     }
 
     // "Clear List" stays usable during a run: the awaited answer is written nowhere and the
