@@ -109,6 +109,10 @@ public:
     static QString uploadImagePath();
     // The size limit of "Resize (px)": 1024 unless the box shows a whole number.
     int uploadSizeLimit() const;
+    // How a batch run makes a row's upload JPEG from the picture file and the size limit
+    // (empty when the file cannot be decoded); unset, tagger::makeUploadJpeg. The run calls
+    // it on a worker thread, so it touches no widget.
+    std::function<QByteArray(const QString& path, int maxSide)> batchUploadMaker;
 
     // The title, description and keyword editing, shared with the main window's create card.
     common::MetadataEditor* metadataEditor = nullptr;
@@ -208,6 +212,19 @@ private:
     bool waitUntil(const std::function<bool()>& done);
     void runBatch(int rowCount, int untagged);
     void endBatch();
+
+    // The upload image's steps around the picture's preparation.
+    bool beginLoad(const QString& ImagePath);
+    void finishLoad();
+    enum class LoadOutcome {
+        Done,       // as LoadImageForTagging leaves it
+        Superseded, // another load came while the picture was prepared: this one left no trace
+        Abandoned,  // the program began to end while the picture was prepared
+    };
+    // LoadImageForTagging with the picture prepared on a worker thread while events run.
+    LoadOutcome loadImageAway(const QString& ImagePath);
+    // Counts loads that got past the existence test.
+    int m_loadSerial = 0;
 
     bool m_capsTaken = false;
     bool m_programEnding = false;
