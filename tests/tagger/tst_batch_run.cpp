@@ -4,6 +4,7 @@
 #include "FakeGemini.h"
 #include "TaggerDriver.h"
 
+#include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/ProgressBar.h"
@@ -450,6 +451,28 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), upload);
         QCOMPARE(titles(), QStringList{"Answer 0"});
+        QCOMPARE(status(), QStringLiteral("Ready..."));
+        QVERIFY(ended(t));
+    }
+
+    // An error while a picture is prepared (no memory for a huge one, say) is not the
+    // undecodable file's "Skip: ": it ends the run with the error box, and nothing is sent.
+    void aPreparationErrorEndsTheRun() {
+        FakeGemini gemini(answer(0));
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        openImages(program, {writePicture(program, QStringLiteral("e0.jpg")),
+                             writePicture(program, QStringLiteral("e1.jpg"))});
+        t->batchUploadMaker = [](const QString&, int) -> QByteArray {
+            throw platform::Error(QStringLiteral("Out of memory while encoding"));
+        };
+        t->btnBatchTagging->click();
+        t->batchUploadMaker = nullptr;
+        QCOMPARE(program.dialogs.boxTexts(platform::BoxKind::Error),
+                 QStringList{QStringLiteral("Out of memory while encoding")});
+        QVERIFY(t->cxImage1->isEmpty());
+        QCOMPARE(titles(), (QStringList{"", ""}));
+        QCOMPARE(gemini.requestCount(), 0);
         QCOMPARE(status(), QStringLiteral("Ready..."));
         QVERIFY(ended(t));
     }
