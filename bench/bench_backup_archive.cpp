@@ -1,113 +1,352 @@
-// Writing and restoring a backup archive of a program folder holding keyword databases, against
-// Info-ZIP's zip and unzip on the same files. Argument: megabytes of database (default 64).
+// Writing and restoring a backup archive, against Info-ZIP on the same files, both as whole
+// processes timed by the kernel, in interleaved pairs:
+//   backup   ours: this program re-run with --child-backup, running the backup dialog's own
+//            archive writer (every file deflated at level 6, zlib's default); theirs:
+//            zip -q -r -D -6 with the same files, run in the program folder, so that the
+//            archive holds the same entries at the same level (-D: no folder entries).
+//   restore  both extract the same archive (the one zip wrote) into an empty folder: ours is
+//            this program re-run with --child-restore, extracting every entry as the restore
+//            does; theirs is unzip -q -o. Both restored trees must equal the original files.
+// The archive file is removed before every backup and the target folder before every restore,
+// outside the measured time, so that zip neither updates an old archive nor unzip overwrites.
+//
+// Two program folders, each with the settings file, the dictionaries, the user dictionary and
+// both Getty word lists, and:
+//   keyword databases   SQLite files of records whose summaries are RTF text made of real
+//                       dictionary words, as the program stores them;
+//   photo-like          a SQLite file of JPEG images (noise over colour gradients, encoded by
+//                       libjpeg at quality 92): data that no deflate can shrink.
+
+#include "Paired.h"
+#include "SampleText.h"
+
 #include "keyword_db/BackupUnit.h"
+#include "platform/ImageCodec.h"
 #include "platform/Zip.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
-// Database-like content: RTF summaries with repeating keywords and some noise.
-void writeDatabaseLike(const QString& path, qint64 bytes, quint32 seed) {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    quint32 state = seed;
-    QByteArray chunk;
-    while (f.size() < bytes) {
-        chunk.clear();
-        for (int i = 0; i < 200; ++i) {
-            state = state * 1664525u + 1013904223u;
-            chunk += "{\\rtf1\\ansi\\deff0 {\\b SUNSET OVER THE HARBOUR " +
-                     QByteArray::number(state % 100000) +
-                     "}\\par\\par Boats at anchor in warm light.\\par\\par sunset, harbour, boats, "
-                     "travel, " +
-                     QByteArray::number(state, 16) + "\\par}";
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Fills a new SQLite file through `row`, which binds one row's values to the statement and
+// returns their size in bytes (negative: failed), until about `bytes` are stored.
+bool writeDatabase(const QString& path, const char* create, const char* insert, qint64 bytes,
+                   const std::function<qint64(sqlite3_stmt*, int)>& row) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = sqlite3_exec(db, create, nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* stmt = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK;
+    qint64 stored = 0;
+    for (int i = 0; ok && stored < bytes; ++i) {
+        const qint64 size = row(stmt, i);
+        ok = size >= 0 && sqlite3_step(stmt) == SQLITE_DONE;
+        stored += size;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// A summary as the program stores it: RTF with bold titles, in the Windows rich-edit dialect.
+QByteArray rtfSummary(const QString& text) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil Segoe "
+                     "UI;}}\r\n{\\colortbl ;\\red0\\green0\\blue0;}\r\n\\pard\\f0\\fs20 ";
+    bool title = true;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (title && !line.isEmpty())
+            rtf += "\\b " + line.toLatin1() + "\\b0\\par\r\n";
+        else
+            rtf += line.toLatin1() + "\\par\r\n";
+        title = line == QLatin1String("-----");
+    }
+    return rtf + "}\r\n";
+}
+
+bool bindText(sqlite3_stmt* stmt, int index, const QByteArray& bytes) {
+    return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+bool keywordDatabase(const QString& path, const QStringList& dictionary, qint64 bytes,
+                     quint32 seed) {
+    bench::Random r(seed);
+    return writeDatabase(
+        path,
+        "CREATE TABLE TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR NOT NULL, "
+        "Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "
+        "BOOLEAN DEFAULT FALSE)",
+        "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) VALUES (?, ?, ?, ?, ?)",
+        bytes, [&](sqlite3_stmt* stmt, int i) {
+            const QString text =
+                bench::summaryText(dictionary, 4000 + int(r.next() % 30000), seed + quint32(i));
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            const QByteArray title = lines.at(0).toLatin1();
+            const QByteArray keys = lines.at(2).left(60).toLatin1();
+            const QByteArray rtf = rtfSummary(text);
+            const bool ok = bindText(stmt, 1, "Group " + QByteArray::number(r.next() % 12)) &&
+                            bindText(stmt, 2, title) && bindText(stmt, 3, keys) &&
+                            bindText(stmt, 4, "2024-05-" + QByteArray::number(10 + i % 20)) &&
+                            sqlite3_bind_blob(stmt, 5, rtf.constData(), int(rtf.size()),
+                                              SQLITE_TRANSIENT) == SQLITE_OK;
+            return ok ? qint64(title.size() + keys.size() + rtf.size() + 20) : qint64(-1);
+        });
+}
+
+// Colour gradients with noise of a few levels per pixel, like a photo's sensor noise.
+QByteArray photoLikeJpeg(bench::Random& r) {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    const int hue = int(r.next() % 360);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor base = QColor::fromHsv((hue + x / 16) % 360, 60 + y * 150 / 1200,
+                                                90 + (x + y) * 120 / 2800);
+            const int n = int(r.next() % 41) - 20;
+            line[x] = qRgb(qBound(0, base.red() + n, 255), qBound(0, base.green() + n, 255),
+                           qBound(0, base.blue() + n, 255));
         }
-        f.write(chunk);
+    }
+    return platform::encodeJpeg(image, 92);
+}
+
+bool photoDatabase(const QString& path, qint64 bytes) {
+    bench::Random r(99);
+    return writeDatabase(
+        path, "CREATE TABLE Previews (ID INTEGER PRIMARY KEY, Name TEXT, Jpeg BLOB)",
+        "INSERT INTO Previews (Name, Jpeg) VALUES (?, ?)", bytes, [&](sqlite3_stmt* stmt, int i) {
+            const QByteArray jpeg = photoLikeJpeg(r);
+            const bool ok = bindText(stmt, 1, "IMG_" + QByteArray::number(1000 + i) + ".jpg") &&
+                            sqlite3_bind_blob(stmt, 2, jpeg.constData(), int(jpeg.size()),
+                                              SQLITE_TRANSIENT) == SQLITE_OK;
+            return ok ? qint64(jpeg.size()) : qint64(-1);
+        });
+}
+
+// The files besides the databases that every backup carries.
+bool fixedFiles(const QString& folder, const QStringList& dictionary) {
+    bool ok = bench::copyDictionary(folder);
+    ok =
+        writeFile(folder + QStringLiteral("SpellIni.ini"),
+                  "[Database]\r\nFileName=DB\\KeywordsDB.db\r\n[TextMax]\r\nTitleMax=80\r\n"
+                  "DescriptionMax=200\r\nKeywordsMax=50\r\n[SpellCheck]\r\nSpellAsYouType=1\r\n") &&
+        ok;
+    QByteArray user, corrections, blacklist;
+    bench::Random r(5);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray a = dictionary.at(int(r.next() % quint32(dictionary.size()))).toLatin1();
+        const QByteArray b = dictionary.at(int(r.next() % quint32(dictionary.size()))).toLatin1();
+        if (i < 200)
+            user += a + "\r\n";
+        corrections += a + "->" + b + "\r\n";
+        blacklist += b + "\r\n";
+    }
+    ok = writeFile(folder + QStringLiteral("User.dic"), user) && ok;
+    ok = writeFile(folder + QStringLiteral("GettyDict.txt"), corrections) && ok;
+    return writeFile(folder + QStringLiteral("GettyBlackList.txt"), blacklist) && ok;
+}
+
+// Every file below a folder, by its path relative to it.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool sameFiles(const QString& original, const QString& restored) {
+    const QStringList files = filesBelow(original);
+    if (files != filesBelow(restored))
+        return false;
+    for (const QString& name : files) {
+        QFile a(original + QLatin1Char('/') + name);
+        QFile b(restored + QLatin1Char('/') + name);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) ||
+            a.readAll() != b.readAll())
+            return false;
+    }
+    return true;
+}
+
+qint64 folderBytes(const QString& folder) {
+    qint64 total = 0;
+    for (const QString& name : filesBelow(folder))
+        total += QFileInfo(folder + QLatin1Char('/') + name).size();
+    return total;
+}
+
+int entriesOf(const QString& archive) {
+    try {
+        return platform::ZipReader(archive).count();
+    } catch (...) {
+        return -1;
     }
 }
 
-double timeIt(const std::function<bool()>& run, bool* ok) {
-    QElapsedTimer timer;
-    timer.start();
-    *ok = run();
-    return timer.nsecsElapsed() / 1e6;
+bool measure(const char* what, int pairs, const QString& folder, const bench::ScratchDir& scratch) {
+    const QString self = bench::selfExecutable();
+    const QString zip = bench::findTool(QStringLiteral("zip"));
+    const QString unzip = bench::findTool(QStringLiteral("unzip"));
+    const QString oursZip = scratch.filePath(QStringLiteral("ours.zip"));
+    const QString theirsZip = scratch.filePath(QStringLiteral("theirs.zip"));
+    const QString oursDir = scratch.filePath(QStringLiteral("restored-ours"));
+    const QString theirsDir = scratch.filePath(QStringLiteral("restored-theirs"));
+
+    const bench::PairSet backup = bench::interleaveMany(
+        pairs,
+        [&] {
+            QFile::remove(oursZip);
+            return bench::processFigures(
+                bench::runProcess({self, QStringLiteral("--child-backup"), folder,
+                                   QStringLiteral("--child-archive"), oursZip}));
+        },
+        [&] {
+            QFile::remove(theirsZip);
+            return bench::processFigures(bench::runProcessIn(
+                folder, {zip, QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-D"),
+                         QStringLiteral("-6"), theirsZip, QStringLiteral("SpellIni.ini"),
+                         QStringLiteral("en_US.dic"), QStringLiteral("en_US.aff"),
+                         QStringLiteral("User.dic"), QStringLiteral("GettyDict.txt"),
+                         QStringLiteral("GettyBlackList.txt"), QStringLiteral("DB")}));
+        });
+    const int entries = entriesOf(oursZip);
+    if (!backup.ok || entries <= 6 || entries != entriesOf(theirsZip)) {
+        std::fprintf(stderr, "%s: a backup failed or the archives differ in entries\n", what);
+        return false;
+    }
+    const qint64 bytes = folderBytes(folder);
+    std::printf("%s: %d files, %.1f MB; archive ours %.1f MB, zip's %.1f MB (%.2f : 1)\n", what,
+                entries, bytes / 1048576.0, QFileInfo(oursZip).size() / 1048576.0,
+                QFileInfo(theirsZip).size() / 1048576.0,
+                double(bytes) / QFileInfo(theirsZip).size());
+    bench::reportProcesses("backup", backup, "zip -6");
+
+    const bench::PairSet restore = bench::interleaveMany(
+        pairs,
+        [&] {
+            QDir(oursDir).removeRecursively();
+            QDir().mkpath(oursDir);
+            return bench::processFigures(
+                bench::runProcess({self, QStringLiteral("--child-restore"), theirsZip,
+                                   QStringLiteral("--child-folder"), oursDir}));
+        },
+        [&] {
+            QDir(theirsDir).removeRecursively();
+            QDir().mkpath(theirsDir);
+            return bench::processFigures(
+                bench::runProcess({unzip, QStringLiteral("-q"), QStringLiteral("-o"), theirsZip,
+                                   QStringLiteral("-d"), theirsDir}));
+        });
+    if (!restore.ok || !sameFiles(folder, oursDir) || !sameFiles(folder, theirsDir)) {
+        std::fprintf(stderr, "%s: a restore failed or did not give the files back\n", what);
+        return false;
+    }
+    bench::reportProcesses("restore", restore, "unzip");
+    return true;
 }
 
-bool runTool(const QString& program, const QStringList& args, const QString& folder) {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+int childBackup(const QString& folder, const QString& archive) {
+    try {
+        TBackupForm::CreateBackupArchive(folder + QLatin1Char('/'), archive);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "backup: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
+
+int childRestore(const QString& archive, const QString& folder) {
+    try {
+        platform::ZipReader zip(archive);
+        const int count = zip.count();
+        for (int i = 0; i < count; ++i)
+            zip.extractTo(i, folder + QLatin1Char('/'));
+        zip.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "restore: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 64;
-    QTemporaryDir program;
-    QTemporaryDir out;
-    const QString folder = program.path() + QLatin1Char('/');
-    QFile(folder + "SpellIni.ini").open(QIODevice::WriteOnly);
-    writeDatabaseLike(folder + "DB/KeywordsDB.db", megabytes * 1024 * 1024 * 3 / 4, 1);
-    writeDatabaseLike(folder + "DB/Archive/2023.db", megabytes * 1024 * 1024 / 4, 2);
+    bench::Options options(argc, argv);
+    const QString childBackupFolder =
+        options.text("--child-backup", QString(), "(run by the benchmark) back up this folder");
+    const QString childArchive =
+        options.text("--child-archive", QString(), "(run by the benchmark) archive to write");
+    const QString childRestoreArchive =
+        options.text("--child-restore", QString(), "(run by the benchmark) archive to restore");
+    const QString childFolder =
+        options.text("--child-folder", QString(), "(run by the benchmark) folder to restore into");
+    const bool quick = options.quick();
+    const int megabytes = options.integer("--megabytes", quick ? 8 : 32,
+                                          "megabytes of databases in each folder (--quick: 8)");
+    const int pairs = options.pairs();
+    if (!options.check("Backup and restore: ours beside Info-ZIP's zip and unzip, both as whole "
+                       "processes on the same files."))
+        return options.helpAsked() ? 0 : 2;
+    if (!childBackupFolder.isEmpty())
+        return childBackup(childBackupFolder, childArchive);
+    if (!childRestoreArchive.isEmpty())
+        return childRestore(childRestoreArchive, childFolder);
 
-    bool ok = false;
-    const QString ours = out.filePath("ours.zip");
-    const double oursWrite = timeIt(
-        [&] {
-            TBackupForm::CreateBackupArchive(folder, ours);
-            return true;
-        },
-        &ok);
-
-    const QString zipTool = QStandardPaths::findExecutable("zip");
-    const QString unzipTool = QStandardPaths::findExecutable("unzip");
-    std::printf("backup of %lld MB: ours %.0f ms", megabytes, oursWrite);
-    if (!zipTool.isEmpty()) {
-        const QString theirs = out.filePath("theirs.zip");
-        const double theirsWrite = timeIt(
-            [&] {
-                return runTool(
-                    zipTool,
-                    {"-q", "-r", theirs, "SpellIni.ini", "DB", "-i", "SpellIni.ini", "*.db"},
-                    folder);
-            },
-            &ok);
-        std::printf(", zip %.0f ms%s, ratio %.2f", theirsWrite, ok ? "" : " (failed)",
-                    oursWrite / theirsWrite);
+    if (bench::findTool(QStringLiteral("zip")).isEmpty() ||
+        bench::findTool(QStringLiteral("unzip")).isEmpty()) {
+        std::fprintf(stderr, "zip and unzip are not installed (apt-get install zip unzip)\n");
+        return 1;
     }
-    std::printf(" (archive %lld bytes)\n", QFileInfo(ours).size());
-
-    QTemporaryDir restoreOurs;
-    const double oursRead = timeIt(
-        [&] {
-            platform::ZipReader reader(ours);
-            for (int i = 0; i < reader.count(); ++i)
-                reader.extractTo(i, restoreOurs.path());
-            return true;
-        },
-        &ok);
-    std::printf("restore: ours %.0f ms", oursRead);
-    if (!unzipTool.isEmpty()) {
-        QTemporaryDir restoreTheirs;
-        const double theirsRead = timeIt(
-            [&] {
-                return runTool(unzipTool, {"-q", "-o", ours, "-d", restoreTheirs.path()}, ".");
-            },
-            &ok);
-        // unzip exits with 1 for the backslash warning; the time is what counts here.
-        std::printf(", unzip %.0f ms, ratio %.2f", theirsRead, oursRead / theirsRead);
+    const QString programFolder = bench::programFolder();
+    const QStringList dictionary =
+        bench::dictionaryWords(programFolder + QStringLiteral("en_US.dic"));
+    bench::ScratchDir scratch;
+    if (!scratch.isValid() || dictionary.size() < 1000) {
+        std::fprintf(stderr, "no scratch folder, or en_US.dic not found in %s\n",
+                     qPrintable(programFolder));
+        return 1;
     }
-    std::printf("\n");
-    return 0;
+    const qint64 bytes = qint64(megabytes) * 1024 * 1024;
+    const QString text = scratch.filePath(QStringLiteral("text/"));
+    const QString photo = scratch.filePath(QStringLiteral("photo/"));
+    QDir().mkpath(text);
+    QDir().mkpath(photo);
+    if (!fixedFiles(text, dictionary) || !fixedFiles(photo, dictionary) ||
+        !keywordDatabase(text + QStringLiteral("DB/KeywordsDB.db"), dictionary, bytes * 3 / 4, 1) ||
+        !keywordDatabase(text + QStringLiteral("DB/Archive/2023.db"), dictionary, bytes / 4, 2) ||
+        !photoDatabase(photo + QStringLiteral("DB/Previews.db"), bytes)) {
+        std::fprintf(stderr, "the test folders could not be written\n");
+        return 1;
+    }
+
+    bench::header("Backup archive and restore", pairs);
+    bool ok = measure("keyword databases", pairs, text, scratch);
+    ok = measure("photo-like", pairs, photo, scratch) && ok;
+    return ok ? 0 : 1;
 }

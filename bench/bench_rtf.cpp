@@ -1,43 +1,149 @@
-// Reading and writing rich text: our RTF reader and writer beside Qt's own HTML reader and
-// writer on the same documents (the other tool), for a batch summary of 200 KB and for a
-// hostile text naming tens of thousands of fonts, whose reading once grew with the square of
-// the number of fonts (Qt's HTML reader still does; it is timed up to 12,000 fonts). The last
-// column is ours divided by the other.
-//
-//   bench_rtf [fonts]    (default 50000; the growth line compares with a sixth of it)
+// Reading and writing rich text. No other program reads or writes our RTF into a Qt document
+// (converters such as unrtf or pandoc produce other documents, and Qt's own HTML and Markdown
+// round trips are other work), so each figure stands beside the physical floor of the same job,
+// in the same process, in interleaved pairs:
+//   read    ours: the file's bytes read and parsed into a new document. Floor: the same bytes
+//           read, and the very same document built from its runs (each paragraph and each
+//           piece of text with its format, taken from our result beforehand) in one edit
+//           block with undo off, as the reader builds it: everything but the parsing. Both
+//           documents must be equal, paragraph by paragraph and run by run.
+//   write   ours: the document written as RTF. Floor: a walk over the same document's runs
+//           that copies their text and reads their formats, the least any writer does.
+//   editor  ours: the RTF loaded into a shown rich editor and painted. Floor: the same runs
+//           built into the same kind of editor, of the same size, and painted.
+// Documents: a batch summary of about 200 KB (bold titles, a yellow mark, accented letters and
+// a euro sign), and a hostile text naming tens of thousands of fonts, one word each, whose
+// reading once grew with the square of the number of fonts; the last line compares its
+// reading time at two sizes, and the floor's, with what linear growth would give.
+
+#include "Paired.h"
+#include "SampleText.h"
 
 #include "platform/RichEdit.h"
 #include "platform/Rtf.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <vector>
 
 namespace {
 
-// The best of a few runs, in milliseconds.
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+struct Paragraph {
+    QTextBlockFormat format;
+    QTextCharFormat charFormat;
+    std::vector<Run> runs;
+};
+
+std::vector<Paragraph> paragraphsOf(const QTextDocument& doc) {
+    std::vector<Paragraph> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        Paragraph p{b.blockFormat(), b.charFormat(), {}};
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            p.runs.push_back({it.fragment().text(), it.fragment().charFormat()});
+        out.push_back(std::move(p));
     }
-    return best;
+    return out;
 }
 
-// `other` 0: not timed.
-void row(const char* what, double ours, double other) {
-    if (other > 0)
-        std::printf("%-44s %10.1f ms %10.1f ms %8.2f\n", what, ours, other, ours / other);
-    else
-        std::printf("%-44s %10.1f ms %13s %8s\n", what, ours, "-", "-");
+bool sameParagraphs(const std::vector<Paragraph>& a, const std::vector<Paragraph>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].format != b[i].format || a[i].charFormat != b[i].charFormat ||
+            a[i].runs.size() != b[i].runs.size())
+            return false;
+        for (size_t k = 0; k < a[i].runs.size(); ++k)
+            if (a[i].runs[k].text != b[i].runs[k].text ||
+                a[i].runs[k].format != b[i].runs[k].format)
+                return false;
+    }
+    return true;
+}
+
+// The floor of reading: the same document, from its runs, built the way the reader builds it.
+void build(const std::vector<Paragraph>& paragraphs, QTextDocument& doc) {
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    doc.clear();
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const Paragraph& p = paragraphs[i];
+        if (i == 0) {
+            cursor.setBlockFormat(p.format);
+            cursor.setBlockCharFormat(p.charFormat);
+        } else {
+            cursor.insertBlock(p.format, p.charFormat);
+        }
+        for (const Run& r : p.runs)
+            cursor.insertText(r.text, r.format);
+    }
+    cursor.endEditBlock();
+    doc.setUndoRedoEnabled(undo);
+}
+
+// The floor of writing: every run visited, its text copied and its format read.
+QByteArray walk(const QTextDocument& doc, qsizetype reserve) {
+    QByteArray out;
+    out.reserve(reserve);
+    int formats = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            formats += f.charFormat().fontWeight();
+            out += f.text().toUtf8();
+        }
+        out += "\r\n";
+    }
+    out += QByteArray::number(formats);
+    return out;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void summary(QTextDocument& doc, const QStringList& dictionary) {
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat plain;
+    QTextCharFormat yellow;
+    yellow.setBackground(QColor(255, 255, 0));
+    QTextCursor c(&doc);
+    const QStringList lines = bench::summaryText(dictionary, 200 * 1024).split(QLatin1Char('\n'));
+    bool title = true;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock();
+        const QString& line = lines.at(i);
+        if (title && !line.isEmpty()) {
+            c.insertText(line, bold);
+        } else if (line.count(QLatin1Char(',')) > 10) {
+            // A keyword line: the first keyword marked, a café and a price in euros.
+            const int comma = int(line.indexOf(QLatin1Char(',')));
+            c.insertText(line.left(comma), yellow);
+            c.insertText(line.mid(comma) + QString::fromUtf8(", café, 5 €"), plain);
+        } else {
+            c.insertText(line, plain);
+        }
+        title = line == QLatin1String("-----");
+    }
 }
 
 // One word per font, all in one paragraph, as the hostile text had it.
@@ -52,130 +158,125 @@ QByteArray manyFonts(int count) {
     return rtf;
 }
 
-// The same text as HTML, one span per font.
-QString manyFontsHtml(int count) {
-    QString html = QStringLiteral("<html><body><p>");
-    for (int i = 0; i < count; ++i)
-        html += QStringLiteral("<span style=\"font-family:'Font %1'\">word </span>").arg(i);
-    html += QStringLiteral("</p></body></html>");
-    return html;
+// Reading one RTF file against building its document; returns the minima (ours, floor).
+std::pair<double, double> readPair(const char* what, int pairs, const QString& file, bool* ok) {
+    QTextDocument reference;
+    platform::rtf::read(readFile(file), reference);
+    const std::vector<Paragraph> paragraphs = paragraphsOf(reference);
+    QTextDocument ours;
+    QTextDocument floor;
+    const bench::Pair pair = bench::interleaveTimed(
+        pairs, [&](int) { platform::rtf::read(readFile(file), ours); },
+        [&](int) {
+            readFile(file);
+            build(paragraphs, floor);
+        });
+    if (!pair.ok || !sameParagraphs(paragraphsOf(ours), paragraphsOf(floor))) {
+        std::fprintf(stderr, "%s: the built document differs from the one read\n", what);
+        *ok = false;
+        return {0, 0};
+    }
+    bench::report(what, "ms", pair.ours, "bytes + build it", pair.theirs);
+    return {bench::figures(pair.ours).min, bench::figures(pair.theirs).min};
 }
 
-void summary(QTextDocument& doc) {
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    QTextCharFormat plain;
-    QTextCharFormat yellow;
-    yellow.setBackground(QColor(255, 255, 0));
-    QTextCursor c(&doc);
-    for (int i = 0; doc.characterCount() < 200 * 1024; ++i) {
-        c.insertText(QStringLiteral("IMAGE TITLE %1").arg(i), bold);
-        c.insertText(QString::fromUtf8("\n\nA description of the photo, café and €\n\n"), plain);
-        c.insertText(QStringLiteral("sky"), yellow);
-        c.insertText(QStringLiteral(", blue, cloud, summer, nature, landscape\n-----\n"), plain);
+bool editorPair(const char* what, int pairs, const QString& file) {
+    const QByteArray bytes = readFile(file);
+    QTextDocument reference;
+    platform::rtf::read(bytes, reference);
+    const std::vector<Paragraph> paragraphs = paragraphsOf(reference);
+    platform::RichEdit ours;
+    platform::RichEdit floor;
+    for (platform::RichEdit* e : {&ours, &floor}) {
+        e->resize(600, 400);
+        e->show();
     }
+    QCoreApplication::processEvents();
+    const bench::Pair pair = bench::interleaveTimed(
+        pairs,
+        [&](int) {
+            ours.loadRtf(bytes);
+            QCoreApplication::processEvents();
+        },
+        [&](int) {
+            build(paragraphs, *floor.document());
+            floor.setTextCursor(QTextCursor(floor.document()));
+            QCoreApplication::processEvents();
+        });
+    if (!pair.ok || !sameParagraphs(paragraphsOf(*ours.document()), paragraphs)) {
+        std::fprintf(stderr, "%s: the editor does not show the document read\n", what);
+        return false;
+    }
+    bench::report(what, "ms", pair.ours, "build it in an editor", pair.theirs);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::Options options(argc, argv);
+    const bool quick = options.quick();
+    const int fonts = options.integer("--fonts", quick ? 6000 : 48000,
+                                      "fonts of the hostile text (--quick: 6000); the growth "
+                                      "line also reads a sixth of them");
+    const int pairs = options.pairs();
+    if (!options.check("Reading and writing RTF: ours beside the physical floor of the same "
+                       "document."))
+        return options.helpAsked() ? 0 : 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int fonts = argc > 1 ? std::max(60, atoi(argv[1])) : 50000;
-    using namespace platform;
-
-    std::printf("%-44s %13s %13s %8s\n", "", "RTF (ours)", "HTML (Qt)", "ratio");
+    bench::ScratchDir scratch;
+    const QStringList dictionary = bench::dictionaryWords(QCoreApplication::applicationDirPath() +
+                                                          QStringLiteral("/../en_US.dic"));
+    if (!scratch.isValid() || dictionary.size() < 1000 || fonts < 6) {
+        std::fprintf(stderr, "no scratch folder, en_US.dic not found, or too few fonts\n");
+        return 1;
+    }
 
     QTextDocument doc;
-    summary(doc);
-    QByteArray rtf;
-    QString html;
-    row("200 KB summary: write", bestOf(5, [&] { rtf = rtf::write(doc); }),
-        bestOf(5, [&] { html = doc.toHtml(); }));
-    row("200 KB summary: read",
-        bestOf(5,
-               [&] {
-                   QTextDocument d;
-                   rtf::read(rtf, d);
-               }),
-        bestOf(5, [&] {
-            QTextDocument d;
-            d.setHtml(html);
-        }));
-
-    {
-        RichEdit edit;
-        edit.resize(600, 400);
-        edit.show();
-        QTextEdit qtEdit;
-        qtEdit.resize(600, 400);
-        qtEdit.show();
-        row("200 KB summary: into a shown editor",
-            bestOf(3,
-                   [&] {
-                       edit.loadRtf(rtf);
-                       QCoreApplication::processEvents();
-                   }),
-            bestOf(3, [&] {
-                qtEdit.setHtml(html);
-                QCoreApplication::processEvents();
-            }));
-        row("200 KB summary: saved from the editor", bestOf(5, [&] { rtf = edit.saveRtf(); }),
-            bestOf(5, [&] { html = qtEdit.toHtml(); }));
-    }
-
-    // Qt's HTML reader slows down with the square of the fonts (as our reader once did), so
-    // it is timed only up to this many; past it the line shows our figure alone.
-    const int otherLimit = 12000;
-    double reads[2] = {0, 0};
+    summary(doc, dictionary);
+    const QByteArray rtf = platform::rtf::write(doc);
+    const QString summaryFile = scratch.filePath(QStringLiteral("summary.rtf"));
     const int counts[2] = {fonts / 6, fonts};
+    QString fontFiles[2];
+    bool ok = writeFile(summaryFile, rtf);
     for (int k = 0; k < 2; ++k) {
-        const QByteArray many = manyFonts(counts[k]);
-        reads[k] = bestOf(3, [&] {
-            QTextDocument d;
-            rtf::read(many, d);
-        });
-        double other = 0;
-        if (counts[k] <= otherLimit) {
-            const QString manyHtml = manyFontsHtml(counts[k]);
-            other = bestOf(1, [&] {
-                QTextDocument d;
-                d.setHtml(manyHtml);
-            });
-        }
-        char what[64];
-        std::snprintf(what, sizeof what, "%d fonts (%.1f MB): read", counts[k], many.size() / 1e6);
-        row(what, reads[k], other);
+        fontFiles[k] = scratch.filePath(QStringLiteral("fonts-%1.rtf").arg(counts[k]));
+        ok = writeFile(fontFiles[k], manyFonts(counts[k])) && ok;
     }
-    std::printf("reading %d fonts took %.1f times as long as %d fonts (linear: %.1f)\n", counts[1],
-                reads[1] / std::max(reads[0], 0.001), counts[0], double(counts[1]) / counts[0]);
+    if (!ok)
+        return 1;
 
-    // In an editor that is shown, as a stored summary or a paste reaches the user: read, laid
-    // out and painted.
-    for (const int count : counts) {
-        const QByteArray many = manyFonts(count);
-        RichEdit edit;
-        edit.resize(600, 400);
-        edit.show();
-        const double load = bestOf(1, [&] {
-            edit.loadRtf(many);
-            QCoreApplication::processEvents();
-        });
-        double other = 0;
-        if (count <= otherLimit) {
-            const QString manyHtml = manyFontsHtml(count);
-            QTextEdit qtEdit;
-            qtEdit.resize(600, 400);
-            qtEdit.show();
-            other = bestOf(1, [&] {
-                qtEdit.setHtml(manyHtml);
-                QCoreApplication::processEvents();
-            });
-        }
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "RTF: a summary of %d characters (%.0f KB of RTF); %d and %d fonts",
+                  doc.characterCount(), rtf.size() / 1024.0, counts[0], counts[1]);
+    bench::header(title, pairs);
+
+    QByteArray written;
+    QByteArray walked;
+    const bench::Pair write = bench::interleaveTimed(
+        pairs, [&](int) { written = platform::rtf::write(doc); },
+        [&](int) { walked = walk(doc, rtf.size()); });
+    if (!write.ok || written != rtf)
+        return 1;
+    bench::report("summary: write", "ms", write.ours, "walk its runs", write.theirs);
+    readPair("summary: read", pairs, summaryFile, &ok);
+    ok = editorPair("summary: into a shown editor", pairs, summaryFile) && ok;
+
+    std::pair<double, double> reads[2];
+    for (int k = 0; k < 2; ++k) {
         char what[64];
-        std::snprintf(what, sizeof what, "%d fonts: into a shown editor", count);
-        row(what, load, other);
+        std::snprintf(what, sizeof what, "%d fonts: read", counts[k]);
+        reads[k] = readPair(what, pairs, fontFiles[k], &ok);
     }
-    return 0;
+    char what[64];
+    std::snprintf(what, sizeof what, "%d fonts: into a shown editor", counts[1]);
+    ok = editorPair(what, pairs, fontFiles[1]) && ok;
+    std::printf("reading %d fonts took %.1f times as long as %d fonts, building their document "
+                "%.1f times (linear: %.1f; minima)\n",
+                counts[1], reads[1].first / std::max(reads[0].first, 0.001), counts[0],
+                reads[1].second / std::max(reads[0].second, 0.001), double(counts[1]) / counts[0]);
+    return ok ? 0 : 1;
 }

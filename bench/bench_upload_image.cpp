@@ -1,31 +1,31 @@
-// The upload picture: decode a camera-sized photo, scale it to 1024 px on its longer side and
-// encode it at JPEG quality 95, beside vipsthumbnail and ImageMagick's convert doing the same.
-// Usage: bench_upload_image [runs]   (default 5; the median run counts)
+// The upload picture as whole processes: our pipeline (this program run again with
+// --child-upload, doing exactly the upload-image work on one file and writing the JPEG) beside
+// vipsthumbnail and ImageMagick's convert with its shrink-on-load hint, each decoding the same
+// file, scaling it to the same longer side and writing a JPEG at quality 95 with 4:2:0 chroma
+// and no metadata. Wall time, CPU time and peak resident memory as the kernel counted them,
+// over interleaved pairs.
+//
+// Inputs, made under $TMPDIR: a camera-sized JPEG and a large PNG, photo-like (gradients,
+// shapes and sensor noise) so that neither compresses to nothing.
+#include "Paired.h"
+
 #include "tagger/UploadImage.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
-// Something like a photograph: soft gradients, shapes and sensor-like noise, which JPEG and PNG
-// cannot squeeze to nothing.
 QImage photoLike(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -55,96 +55,181 @@ QImage photoLike(int width, int height) {
     return image;
 }
 
-double medianMs(int runs, const std::function<bool()>& once) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!once())
-            return -1;
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+// The child: the upload-image work on one file, nothing else.
+int uploadChild(const QString& source, const QString& target, int maxSide) {
+    QString reason;
+    const QByteArray jpeg = tagger::makeUploadJpeg(source, maxSide, &reason);
+    if (jpeg.isEmpty()) {
+        std::fprintf(stderr, "cannot decode %s: %s\n", qPrintable(source), qPrintable(reason));
+        return 1;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size() ? 0 : 1;
 }
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-        return false;
+// The size and chroma layout of a JPEG file, read from its frame header: "1024x683 4:2:0".
+QString describeJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(missing)");
+    const QByteArray b = file.readAll();
+    const auto at = [&](qsizetype i) { return i < b.size() ? int(quint8(b.at(i))) : 0; };
+    for (qsizetype i = 2; i + 11 < b.size() && at(i) == 0xFF;) {
+        const int marker = at(i + 1);
+        const int length = at(i + 2) << 8 | at(i + 3);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            const int height = at(i + 5) << 8 | at(i + 6);
+            const int width = at(i + 7) << 8 | at(i + 8);
+            const int sampling = at(i + 11); // first component: h << 4 | v
+            const char* chroma = sampling == 0x22   ? "4:2:0"
+                                 : sampling == 0x21 ? "4:2:2"
+                                 : sampling == 0x11 ? "4:4:4"
+                                                    : "other";
+            const bool exif = b.indexOf("Exif\0", 0) >= 0;
+            return QStringLiteral("%1x%2 %3%4 %5 bytes")
+                .arg(width)
+                .arg(height)
+                .arg(QLatin1String(chroma), exif ? QStringLiteral(" +EXIF") : QString())
+                .arg(b.size());
+        }
+        i += 2 + length;
     }
-    return true;
+    return QStringLiteral("(no frame header)");
 }
 
-// The real ImageMagick: a "convert" earlier on the PATH may be something else.
-QString imageMagick() {
-    for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/convert-im7.q16"}) {
-        if (QFileInfo(QLatin1String(candidate)).isExecutable())
-            return QLatin1String(candidate);
+struct Side {
+    const char* name;
+    QStringList argv;
+    QString output;
+};
+
+std::vector<double> measure(const Side& side) {
+    QFile::remove(side.output);
+    const bench::ProcessRun run = bench::runProcess(side.argv);
+    if (!run.ok || !QFile::exists(side.output)) {
+        std::fprintf(stderr, "%s failed: %s\n", side.name, qPrintable(side.argv.join(' ')));
+        return {-1, -1, -1};
     }
-    return QStandardPaths::findExecutable(QStringLiteral("magick"));
+    return {run.wallMs, run.cpuMs, run.peakRssMb};
 }
 
-void report(const char* what, double ours, const char* tool, double theirs) {
-    if (theirs < 0) {
-        std::printf("  %-14s ours %8.1f ms | %-14s (not available)\n", what, ours, tool);
+void compare(int pairs, const Side& ours, const Side& theirs) {
+    // One untimed run of each side first: the file in the page cache and the programs loaded,
+    // for both alike.
+    measure(ours);
+    measure(theirs);
+    std::printf("  ours:   %s\n  theirs: %s\n", qPrintable(describeJpeg(ours.output)),
+                qPrintable(describeJpeg(theirs.output)));
+    const bench::PairSet set = bench::interleaveMany(
+        pairs, [&] { return measure(ours); }, [&] { return measure(theirs); });
+    if (!set.ok) {
+        std::printf("  %s: a run failed\n", theirs.name);
         return;
     }
-    std::printf("  %-14s ours %8.1f ms | %-14s %8.1f ms | ratio %.2f\n", what, ours, tool, theirs,
-                ours / theirs);
+    const QByteArray label = QByteArray("  vs ") + theirs.name;
+    bench::report((label + ", wall").constData(), "ms", set.ours[0], theirs.name, set.theirs[0]);
+    bench::report((label + ", CPU").constData(), "ms", set.ours[1], theirs.name, set.theirs[1]);
+    bench::report((label + ", peak RSS").constData(), "MB", set.ours[2], theirs.name,
+                  set.theirs[2]);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int runs = 5;
-    if (argc > 1)
-        runs = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
-    QTemporaryDir dir;
-    const QString jpeg = dir.filePath(QStringLiteral("photo_6000x4000.jpg"));
-    const QString png = dir.filePath(QStringLiteral("photo_4000x3000.png"));
+    bench::Options options(argc, argv);
+    const QString childSource =
+        options.text("--child-upload", QString(), "(internal) make the upload image of this file");
+    const QString childTarget =
+        options.text("--child-output", QString(), "(internal) where the child writes the JPEG");
+    const int maxSide = options.integer("--max-side", 1024, "longer side of the upload image");
+    const int pairs = options.integer("--pairs", 5, "interleaved pairs of runs per comparison");
+    const int jpegMp = options.integer("--jpeg-megapixels", 24, "size of the JPEG input");
+    const int pngMp = options.integer("--png-megapixels", 50, "size of the PNG input");
+    if (!options.check("Upload image: our pipeline beside vipsthumbnail and convert, as whole "
+                       "processes"))
+        return 2;
+    if (!childSource.isEmpty())
+        return uploadChild(childSource, childTarget, maxSide);
+
+    bench::ScratchDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "no scratch folder\n");
+        return 1;
+    }
+    // 3:2 pictures of the requested size.
+    const auto dimensions = [](int megapixels) {
+        const int width = int(std::lround(std::sqrt(megapixels * 1e6 * 3 / 2)));
+        return QSize(width, int(std::lround(megapixels * 1e6 / width)));
+    };
+    const QSize jpegSize = dimensions(jpegMp);
+    const QSize pngSize = dimensions(pngMp);
+    const QString jpeg = scratch.filePath(
+        QStringLiteral("photo_%1x%2.jpg").arg(jpegSize.width()).arg(jpegSize.height()));
+    const QString png = scratch.filePath(
+        QStringLiteral("photo_%1x%2.png").arg(pngSize.width()).arg(pngSize.height()));
+    std::printf("Making the inputs under %s ...\n", qPrintable(scratch.path()));
+    std::fflush(stdout);
     {
         QImageWriter writer(jpeg, "jpeg");
         writer.setQuality(90);
-        writer.write(photoLike(6000, 4000));
-        QImageWriter(png, "png").write(photoLike(4000, 3000));
+        if (!writer.write(photoLike(jpegSize.width(), jpegSize.height())))
+            return 1;
     }
-    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
-    const QString magick = imageMagick();
-    std::printf("Upload picture: decode, scale to 1024 px, JPEG quality 95, write (median of %d)\n",
-                runs);
+    if (!QImageWriter(png, "png").write(photoLike(pngSize.width(), pngSize.height())))
+        return 1;
 
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString vips = bench::findTool(QStringLiteral("vipsthumbnail"));
+    QString magick;
+    for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/convert-im7.q16"}) {
+        if (QFile::exists(QLatin1String(candidate)))
+            magick = QLatin1String(candidate);
+    }
+    if (magick.isEmpty())
+        magick = bench::findTool(QStringLiteral("magick"));
+
+    bench::header("Upload image: decode, scale to the longer side, JPEG quality 95 4:2:0, write "
+                  "(whole processes)",
+                  pairs);
+    const QString ourOut = scratch.filePath(QStringLiteral("ours.jpg"));
+    const QString vipsOut = scratch.filePath(QStringLiteral("vips.jpg"));
+    const QString magickOut = scratch.filePath(QStringLiteral("magick.jpg"));
+    const QString side = QString::number(maxSide);
     for (const QString& source : {jpeg, png}) {
-        const QString name = QFileInfo(source).fileName();
-        const QString ours = dir.filePath(QStringLiteral("ours.jpg"));
-        const double ourMs = medianMs(runs, [&] {
-            const QByteArray bytes = tagger::makeUploadJpeg(source, 1024);
-            QFile out(ours);
-            return !bytes.isEmpty() && out.open(QIODevice::WriteOnly) &&
-                   out.write(bytes) == bytes.size();
-        });
-        const QSize size = QImage(ours).size();
-        std::printf("%s\n", qPrintable(name));
-        const QByteArray sent =
-            QStringLiteral("to %1x%2").arg(size.width()).arg(size.height()).toLatin1();
-
-        const double vipsMs = vips.isEmpty() ? -1 : medianMs(runs, [&] {
-            return runTool(vips,
-                           {source, QStringLiteral("-s"), QStringLiteral("1024"),
-                            QStringLiteral("-o"), dir.filePath(QStringLiteral("vips.jpg[Q=95]"))});
-        });
-        report(sent.constData(), ourMs, "vipsthumbnail", vipsMs);
-        const double magickMs = magick.isEmpty() ? -1 : medianMs(runs, [&] {
-            return runTool(magick, {source, QStringLiteral("-resize"), QStringLiteral("1024x1024"),
-                                    QStringLiteral("-quality"), QStringLiteral("95"),
-                                    dir.filePath(QStringLiteral("im.jpg"))});
-        });
-        report(sent.constData(), ourMs, "convert", magickMs);
+        const QSize stored = QImageReader(source).size();
+        const QSize sent = tagger::uploadImageSize(stored, maxSide);
+        std::printf("\n%s (%d x %d) to %d x %d\n", qPrintable(QFileInfo(source).fileName()),
+                    stored.width(), stored.height(), sent.width(), sent.height());
+        const Side ours{"ours",
+                        {self, QStringLiteral("--child-upload"), source,
+                         QStringLiteral("--child-output"), ourOut, QStringLiteral("--max-side"),
+                         side},
+                        ourOut};
+        if (!vips.isEmpty()) {
+            compare(pairs, ours,
+                    Side{"vipsthumbnail",
+                         {vips, source, QStringLiteral("--size"), side, QStringLiteral("-o"),
+                          vipsOut + QStringLiteral("[Q=95,subsample-mode=on,strip]")},
+                         vipsOut});
+        } else {
+            std::printf("  vipsthumbnail: not installed\n");
+        }
+        if (!magick.isEmpty()) {
+            // The hint lets libjpeg reduce while decoding, to no less than the size sent, as
+            // ours does; it does nothing for a PNG.
+            compare(pairs, ours,
+                    Side{"convert",
+                         {magick, QStringLiteral("-define"),
+                          QStringLiteral("jpeg:size=%1x%2").arg(sent.width()).arg(sent.height()),
+                          source, QStringLiteral("-resize"), QStringLiteral("%1x%1").arg(maxSide),
+                          QStringLiteral("-quality"), QStringLiteral("95"),
+                          QStringLiteral("-sampling-factor"), QStringLiteral("2x2"),
+                          QStringLiteral("-strip"), magickOut},
+                         magickOut});
+        } else {
+            std::printf("  convert: not installed\n");
+        }
     }
     return 0;
 }

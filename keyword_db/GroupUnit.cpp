@@ -5,6 +5,7 @@
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
+#include "platform/EditListCombo.h"
 #include "platform/Errors.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ QComboBox* groupCombo(const char* name, QWidget* parent) {
     combo->setObjectName(QLatin1String(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    platform::keepTypedLetterCase(combo);
     return combo;
 }
 

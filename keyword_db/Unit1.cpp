@@ -5,6 +5,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
+#include "platform/EditListCombo.h"
 #include "platform/Memo.h"
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
@@ -161,6 +162,7 @@ QWidget* TForm1::buildCreateCard() {
     GroupCombo = named(new QComboBox(batch), "GroupCombo");
     GroupCombo->setEditable(true);
     GroupCombo->setInsertPolicy(QComboBox::NoInsert);
+    platform::keepTypedLetterCase(GroupCombo);
     // Formatting of the summary's selection; the buttons leave the focus where it is.
     const auto styleButton = [batch](const char* name, const QString& text, const QString& hint) {
         auto* button = named(new QToolButton(batch), name);

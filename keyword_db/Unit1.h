@@ -266,6 +266,9 @@ private:
     void showActivity(const QString& text);
     // Writes a summary to an RTF file the user names, then rewrites it line by line.
     void exportSummary(const QByteArray& rtf);
+    // Asks before the batch summary's text would be lost; true when it holds nothing but
+    // blanks and control characters, or the user answers Yes.
+    bool summaryMayBeLost();
 
     bool m_shown = false;
     // The outer frame the settings file stores: position and size with the title bar.

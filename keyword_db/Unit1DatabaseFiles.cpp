@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,50 @@ struct RememberedStatement {
             query->ParamByName(name) = value;
     }
 };
+// The open database as the user sees it: the file, the listing with its current record, and
+// whether the group list was open.
+struct OpenDatabase {
+    QString path;
+    RememberedStatement listing;
+    bool listingOpen = false;
+    qint64 currentId = -1;
+    bool groupsOpen = false;
+
+    static OpenDatabase of(platform::Connection* connection, platform::Query* records,
+                           platform::Query* groups) {
+        OpenDatabase open{connection->database(), RememberedStatement::of(records),
+                          records->Active(), -1, groups->Active()};
+        if (open.listingOpen && !records->IsEmpty() && records->RecNo() >= 0)
+            open.currentId = records->FieldByName(QStringLiteral("ID")).asLargeInt();
+        return open;
+    }
+
+    // Connects to the file again and brings back what was shown. The failure that made us
+    // come back is the one to report, so a failure here only leaves less shown.
+    void reopen(platform::Connection* connection, platform::Query* records, platform::Query* groups,
+                const std::function<void()>& refillGroupList) const {
+        records->DisableControls();
+        ControlsResumed resume(records);
+        connection->Close();
+        connection->setDatabase(path);
+        listing.restoreTo(records);
+        if (path.isEmpty())
+            return;
+        try {
+            connection->Open();
+            if (listingOpen) {
+                records->Open();
+                if (currentId != -1)
+                    records->Locate(QStringLiteral("ID"), currentId);
+            }
+            if (groupsOpen) {
+                groups->Open();
+                refillGroupList();
+            }
+        } catch (const std::exception&) {
+        }
+    }
+};
 } // namespace
 
 void TForm1::dxBarButton2Click() {
@@ -83,17 +128,26 @@ void TForm1::dxBarButton2Click() {
         const QString path = chosen.first();
         platform::Connection* connection = DM->FDConnection1;
         platform::Query* records = DM->FDQuery1;
-        records->DisableControls();
-        {
-            ControlsResumed resume(records);
-            connection->Close();
-            connection->setDatabase(path);
-            connection->Open();
+        const OpenDatabase previous = OpenDatabase::of(connection, records, DM->FDQueryGroups);
+        try {
+            records->DisableControls();
+            {
+                ControlsResumed resume(records);
+                connection->Close();
+                connection->setDatabase(path);
+                connection->Open();
+            }
+            records->setSQL(QString::fromLatin1(sql::ListingDesign));
+            records->Open();
+            DM->FDQueryGroups->Open();
+            PopuniGroupCombo(GroupCombo);
+        } catch (...) {
+            // A file that cannot be the keyword database must not stay the open one: the close
+            // would store it and the next start would fail on it. The error is still shown.
+            previous.reopen(connection, records, DM->FDQueryGroups,
+                            [this] { PopuniGroupCombo(GroupCombo); });
+            throw;
         }
-        records->setSQL(QString::fromLatin1(sql::ListingDesign));
-        records->Open();
-        DM->FDQueryGroups->Open();
-        PopuniGroupCombo(GroupCombo);
         StatusBar1->setPanelText(4, common::fileNameOf(path));
     }
     removePlaceholder();

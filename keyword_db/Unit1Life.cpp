@@ -3,6 +3,7 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/AppPaths.h"
+#include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/CardPanel.h"
 #include "platform/DBGrid.h"
@@ -42,20 +43,6 @@ int toWholeNumber(const QString& text) {
     if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace())
         throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
-}
-
-bool isBlankOrControl(QChar c) {
-    return c.unicode() <= 32;
-}
-
-QString trimControls(const QString& text) {
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && isBlankOrControl(text.at(start)))
-        ++start;
-    while (end > start && isBlankOrControl(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 } // namespace
 
@@ -191,14 +178,17 @@ void TForm1::FormShow() {
         QFileInfo(common::programFolder() + QStringLiteral("Help.chm")).absoluteFilePath());
 }
 
-void TForm1::FormCloseQuery(bool& canClose) {
-    canClose = true;
-    if (trimControls(cxRichEdit2->plainText()).isEmpty())
-        return;
-    canClose = platform::askYesNo(
+bool TForm1::summaryMayBeLost() {
+    if (common::trimControls(cxRichEdit2->plainText()).isEmpty())
+        return true;
+    return platform::askYesNo(
         QStringLiteral("Data in BatchSummary field will be lost if you close application before "
                        "you save.\r\nDo you want to exit without saving?"),
         platform::BoxKind::Confirmation);
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    canClose = summaryMayBeLost();
     if (!canClose)
         CardPanel1->setActiveCard(CreateCard);
 }

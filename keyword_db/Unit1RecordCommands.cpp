@@ -189,6 +189,10 @@ void TForm1::EditRecordClick() {
     // take into the create card.
     if (!query->Active() || query->IsEmpty() || query->RecNo() < 0)
         return;
+    // A batch being composed would be replaced by the stored one; the user decides, as when
+    // closing the program. The record already being edited is not asked about.
+    if (editMode() != kEdit && !summaryMayBeLost())
+        return;
     StatusBar1->setPanelText(2, kEdit);
     // The viewer's marks must not be carried into the summary.
     if (YellowActive)

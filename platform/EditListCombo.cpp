@@ -1,5 +1,6 @@
 #include "platform/EditListCombo.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 
 namespace platform {
@@ -26,11 +27,20 @@ void EditListCombo::setItemIndex(int index) {
 
 void EditListCombo::onTextChanged(const QString& text) {
     m_itemIndex = findText(text, Qt::MatchFixedString);
-    if (m_itemIndex >= 0 && currentIndex() != m_itemIndex) {
+    // Making an item current shows its text; only an item written exactly as typed may be made
+    // current, or the letter case the user typed would change under their hands.
+    if (m_itemIndex >= 0 && currentIndex() != m_itemIndex && itemText(m_itemIndex) == text) {
         const QSignalBlocker blocker(this);
         setCurrentIndex(m_itemIndex);
     }
     emit valueChanged();
+}
+
+void keepTypedLetterCase(QComboBox* combo) {
+    // Qt matches the text against the items with the completer's letter-case rule when the
+    // box loses the focus; a case-sensitive completer makes that match exact.
+    if (QCompleter* completer = combo->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 } // namespace platform

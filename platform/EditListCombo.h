@@ -25,4 +25,9 @@ private:
     int m_itemIndex = -1;
 };
 
+// For a combo whose text may be typed: completion proposes only items that go on from the
+// typed letters as written. Qt's own completion ignores letter case and, when the box loses
+// the focus, replaces the text with the item it matched, so a typed "sea" would leave as "Sea".
+void keepTypedLetterCase(QComboBox* combo);
+
 } // namespace platform

@@ -1,10 +1,15 @@
 #include "platform/ImageCodec.h"
 
 #include "platform/Errors.h"
+#include "platform/PictureDecoders.h"
+#include "platform/RowScaler.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +17,19 @@
 
 namespace platform {
 
+namespace decoders {
+
+QString tooLargeReason(const QSize& stored) {
+    return QStringLiteral("The picture is too large to decode (%1 x %2 pixels).")
+        .arg(stored.width())
+        .arg(stored.height());
+}
+
+} // namespace decoders
+
 namespace {
 
-// Pictures from high-resolution cameras need more than Qt's default allowance.
-constexpr int kAllocationLimitMb = 1024;
+using decoders::kPictureBufferLimit;
 
 QImage flattenOnWhite(const QImage& image) {
     if (!image.hasAlphaChannel())
@@ -26,6 +40,76 @@ QImage flattenOnWhite(const QImage& image) {
     painter.drawImage(0, 0, image);
     painter.end();
     return flat;
+}
+
+// The formats that the other readers deliver whole: the picture is read, then handed to the
+// scaler a band of rows at a time, each band turned into 24-bit colour on white on its own.
+QImage decodeWhole(QIODevice& device, const decoders::SizeRule& sizeFor, QString* error) {
+    // Qt refuses larger pictures itself; its default is too small for camera pictures. Set
+    // once, so that readers on other threads never see it change.
+    static const bool limitSet = [] {
+        const int megabytes = int(kPictureBufferLimit >> 20);
+        if (QImageReader::allocationLimit() < megabytes)
+            QImageReader::setAllocationLimit(megabytes);
+        return true;
+    }();
+    Q_UNUSED(limitSet);
+
+    // A GIF is drawn onto its logical screen, which its reader does not report as the size
+    // and which the frames to come may need kept a second time.
+    const QByteArray head = device.peek(10);
+    if (head.size() == 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a"))) {
+        const QSize screen(qFromLittleEndian<quint16>(head.constData() + 6),
+                           qFromLittleEndian<quint16>(head.constData() + 8));
+        if (int64_t(screen.width()) * screen.height() * 4 * 2 > kPictureBufferLimit) {
+            if (error)
+                *error = decoders::tooLargeReason(screen);
+            return QImage();
+        }
+    }
+
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        // Readers often work in 32 bits a pixel whatever they deliver, so no less is counted.
+        const QImage::Format format = reader.imageFormat();
+        const int64_t bits =
+            format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        if (int64_t(stored.width()) * stored.height() * std::max<int64_t>(bits, 32) / 8 >
+            kPictureBufferLimit) {
+            if (error)
+                *error = decoders::tooLargeReason(stored);
+            return QImage();
+        }
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return QImage();
+    }
+    const QSize wanted = sizeFor(image.size());
+    if (wanted.isEmpty() || !decoders::resultFits(wanted)) {
+        if (error)
+            *error = wanted.isEmpty() ? QStringLiteral("no size to decode to")
+                                      : decoders::tooLargeReason(wanted);
+        return QImage();
+    }
+    RowScaler scaler(image.size(), wanted);
+    constexpr int kBand = 64;
+    for (int y = 0; y < image.height(); y += kBand) {
+        const int rows = std::min(kBand, image.height() - y);
+        // A view of the band without copying it; the conversion makes the only copy.
+        QImage band(image.constScanLine(y), image.width(), rows, image.bytesPerLine(),
+                    image.format());
+        band.setColorTable(image.colorTable());
+        const QImage rgb = flattenOnWhite(band);
+        for (int r = 0; r < rows; ++r)
+            scaler.addRow(rgb.constScanLine(r));
+    }
+    return scaler.result();
 }
 
 struct JpegError {
@@ -73,37 +157,25 @@ bool compressRgb(const QImage& rgb, int quality, unsigned char** out, unsigned l
 
 } // namespace
 
+QImage decodePicture(QIODevice& device, const std::function<QSize(const QSize&)>& sizeFor,
+                     QString* error) {
+    const QByteArray head = device.peek(8);
+    if (head.startsWith("\xFF\xD8"))
+        return decoders::decodeJpeg(device, sizeFor, error);
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return decoders::decodePng(device, sizeFor, error);
+    return decodeWhole(device, sizeFor, error);
+}
+
 QImage decodePicture(const QString& path, const std::function<QSize(const QSize&)>& sizeFor,
                      QString* error) {
-    if (QImageReader::allocationLimit() < kAllocationLimitMb)
-        QImageReader::setAllocationLimit(kAllocationLimitMb);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-
-    const QSize stored = reader.size();
-    QSize wanted;
-    if (stored.isValid()) {
-        wanted = sizeFor(stored);
-        const bool isJpeg = reader.format() == "jpeg" || reader.format() == "jpg";
-        if (isJpeg && wanted.width() * 2 <= stored.width() &&
-            wanted.height() * 2 <= stored.height())
-            reader.setScaledSize(wanted);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = reader.errorString();
+            *error = file.errorString();
         return QImage();
     }
-    if (!wanted.isValid())
-        wanted = sizeFor(image.size());
-    if (image.size() != wanted) {
-        if (image.hasAlphaChannel())
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return flattenOnWhite(image);
+    return decodePicture(file, sizeFor, error);
 }
 
 QByteArray encodeJpeg(const QImage& image, int quality) {

@@ -5,6 +5,7 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 300] [target ...]
 #
+# fuzz/<target>.options may hold flags of that target's own (for example its memory limits).
 # JOBS (default 1) runs that many fuzzing processes per target. Inputs found along the way go
 # to build-fuzz/corpus/<target>/ and failures to build-fuzz/artifacts/<target>/; copy a
 # reproducer into fuzz/corpus/<target>/ to keep it checked by ctest.
@@ -60,6 +61,11 @@ for target in "${targets[@]}"; do
           -artifact_prefix="$artifacts" -print_final_stats=1)
     if [ "$jobs" -gt 1 ]; then
         args+=(-fork="$jobs")
+    fi
+    # A target's own libFuzzer flags, one a line, come last and so win over the ones above.
+    if [ -f "fuzz/$target.options" ]; then
+        mapfile -t extra < <(grep -Ev '^[[:space:]]*(#|$)' "fuzz/$target.options")
+        args+=("${extra[@]}")
     fi
     set +e
     "build-fuzz/fuzz/$target" "${args[@]}" "$corpus" "fuzz/corpus/$target" \

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins libgl-dev
     libsqlite3-dev libhunspell-dev hunspell-en-us libzip-dev
-    nlohmann-json3-dev libjpeg62-turbo-dev
+    nlohmann-json3-dev libjpeg62-turbo-dev libpng-dev
     unzip
     libxcb1-dev
     # The window-geometry test runs the program under a real window manager on its own X server.

@@ -1,10 +1,11 @@
 #include "tagger/Thumbnail.h"
 
 #include "platform/Errors.h"
+#include "platform/ImageCodec.h"
 
 #include <QDir>
 #include <QImageReader>
-#include <QPainter>
+#include <QTransform>
 
 namespace {
 
@@ -35,37 +36,36 @@ QSize ThumbnailSize(const QSize& picture, int maxSide) {
 }
 
 QImage MakeThumbnail(const QString& path, int maxSide) {
-    QImageReader reader(path);
     // Photos taken upright carry their orientation in the file; show them as they were taken.
-    reader.setAutoTransform(true);
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize stored = reader.size();
-    QSize target = ThumbnailSize(turned ? stored.transposed() : stored, maxSide);
-    // The JPEG reader scales while it decodes, so a large photo is never decoded whole; the
-    // size it is given is the stored one, before the turn.
-    if (target.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(turned ? target.transposed() : target);
+    // Only the header is read here.
+    QImageIOHandler::Transformations turn;
+    {
+        QImageReader header(path);
+        header.setAutoTransform(true);
+        turn = header.transformation();
+    }
+    const bool sideways = turn.testFlag(QImageIOHandler::TransformationRotate90);
 
-    const QImage picture = reader.read();
+    QString reason;
+    QImage picture = platform::decodePicture(
+        path,
+        [&](const QSize& stored) {
+            // The decoder works on the picture as stored, before the turn.
+            const QSize shown = ThumbnailSize(sideways ? stored.transposed() : stored, maxSide);
+            return sideways ? shown.transposed() : shown;
+        },
+        &reason);
     if (picture.isNull()) {
         throw platform::Error(QStringLiteral("Cannot load picture \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(path), reader.errorString()));
+                                  .arg(QDir::toNativeSeparators(path), reason));
     }
-    if (!target.isValid())
-        target = ThumbnailSize(picture.size(), maxSide);
-
-    QImage thumbnail(target, QImage::Format_RGB888);
-    // Transparent pictures show on white, as on the page they will be used on.
-    thumbnail.fill(Qt::white);
-    QPainter painter(&thumbnail);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (picture.size() == target)
-        painter.drawImage(QPoint(0, 0), picture);
-    else
-        painter.drawImage(QPoint(0, 0),
-                          picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    painter.end();
-    return thumbnail;
+    if (turn != QImageIOHandler::TransformationNone) {
+        picture = picture.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                   turn.testFlag(QImageIOHandler::TransformationFlip));
+        if (sideways)
+            picture = picture.transformed(QTransform().rotate(90));
+    }
+    return picture.convertToFormat(QImage::Format_RGB888);
 }
 
 QVariant BitmapToImageValue(const QImage& Bitmap) {

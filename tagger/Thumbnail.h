@@ -10,9 +10,10 @@
 // the nearest whole number with an exact half going to the even one; never below 1 pixel.
 QSize ThumbnailSize(const QSize& picture, int maxSide);
 
-// Loads the picture file (the decoder chosen by its extension, its content where that fails)
-// and draws it scaled into a new 24-bit image of ThumbnailSize. Raises platform::Error with
-// the loader's reason when the file cannot be read as a picture.
+// Loads the picture file (the decoder chosen by its content), scaled to ThumbnailSize as it is
+// read, as a new 24-bit image turned the way its orientation note says, transparent parts
+// white. Raises platform::Error with the loader's reason when the file cannot be read as a
+// picture or is too large to decode within the memory a decode may take.
 QImage MakeThumbnail(const QString& path, int maxSide = 128);
 
 // The value an image cell of the batch list keeps for a thumbnail; the image stays the

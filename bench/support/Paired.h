@@ -24,6 +24,13 @@ public:
 
     // Prints the usage and returns false for --help or an option nobody asked for.
     bool check(const char* summary) const;
+    // After check() returned false: whether it was for --help (exit 0) or a mistake (exit 2).
+    bool helpAsked() const;
+
+    // The options every benchmark shares, so that scripts/bench.sh can pass them on alike:
+    // "--pairs N" (at least 5; fewer are raised to 5) and "--quick" (small sizes).
+    int pairs(int fallback = 7);
+    bool quick();
 
     const QStringList& rest() const { return m_rest; }
 
@@ -50,8 +57,10 @@ private:
     QString m_path;
 };
 
-// One whole process: wall time, the CPU it and its children used (user + system) and its peak
-// resident memory, all as the kernel counted them (wait4).
+// One whole process: wall time, the CPU it and the children it waited for used (user +
+// system) and its peak resident memory, all as the kernel counted them (wait4). The program is
+// started by a small launcher (qm_bench_launcher), so that none of these figures counts the
+// benchmark that asked for it.
 struct ProcessRun {
     bool ok = false;
     double wallMs = 0;
@@ -105,5 +114,30 @@ void reportAgainst(const char* what, const char* unit, const std::vector<double>
 
 // The header above report lines, naming the pair count.
 void header(const char* title, int pairs);
+
+// runProcess in another working folder (tools that name their files relative to it).
+ProcessRun runProcessIn(const QString& workingDir, const QStringList& argv,
+                        const QString& stdoutFile = QString());
+
+// The three figures of one whole process for interleaveMany: wall ms, CPU ms, peak RSS MB;
+// {-1} when the run failed, which ends the measurement.
+std::vector<double> processFigures(const ProcessRun& run);
+
+// Three report lines (wall, CPU, peak memory) of a PairSet filled by processFigures.
+void reportProcesses(const char* what, const PairSet& set, const char* otherName);
+
+// This benchmark's own executable, for re-running it with a child option.
+QString selfExecutable();
+
+// In one process: each call timed on the monotonic clock, in milliseconds. Each side is handed
+// the number of the pair (from 0), so that both can work on the same input prepared for it.
+// prepare, when given, runs before every timed call, outside the time, told which side comes
+// (true: ours) and the pair.
+Pair interleaveTimed(int pairs, const std::function<void(int)>& ours,
+                     const std::function<void(int)>& theirs,
+                     const std::function<void(bool, int)>& prepare = {});
+
+// Every value multiplied by factor (for example milliseconds of a run into microseconds a key).
+std::vector<double> scaled(std::vector<double> values, double factor);
 
 } // namespace bench

@@ -154,8 +154,9 @@ private slots:
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
-    // A file that is no keyword database: the error, an empty grid, and a program that goes
-    // on working.
+    // A file that is no keyword database: the error, and the database that was open before
+    // comes back with the listing the user had, its current record, its name in the status bar
+    // and its group list.
     void openOfAFileThatIsNoKeywordDatabase_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
@@ -179,28 +180,64 @@ private slots:
             program.folder.write(QStringLiteral("DB/Foreign.db"), content);
         }
         const QByteArray before = program.folder.read(QStringLiteral("DB/Foreign.db"));
+        driver::enterIn(Form1->cxTextEdit5, QStringLiteral("b"));
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
+        const QString statement = DM->FDQuery1->SQL();
 
         program.dialogs.chooseNextFile(chosen);
         open();
         const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+        QCOMPARE(program.dialogs.boxes.size(), 1);
         QCOMPARE(program.folder.read(QStringLiteral("DB/Foreign.db")), before);
-        QCOMPARE(DM->FDConnection1->database(), chosen);
-        QVERIFY(!DM->FDQuery1->Active());
-        QVERIFY(!DM->FDQuery1->ControlsDisabled());
-        QCOMPARE(Form1->cxGrid1->model()->rowCount(), 0);
-        QVERIFY(Form1->cxDBLabel1->text().isEmpty());
-        QVERIFY(Form1->cxDBRichEdit1->plainText().isEmpty());
-        QVERIFY(QFileInfo::exists(placeholder(program)));
-        QCOMPARE(panel(4), QStringLiteral("KeywordsDB.db"));
 
-        // Still usable: the real database opens again and the placeholder goes.
-        program.dialogs.chooseNextFile(driver::databasePath(program));
+        QCOMPARE(DM->FDConnection1->database(), driver::databasePath(program));
+        QVERIFY(DM->FDConnection1->Connected());
+        QCOMPARE(DM->FDQuery1->SQL(), statement);
+        QCOMPARE(driver::resultColumn("Title"), QStringList{"Bravo"});
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Bravo"));
+        QCOMPARE(panel(4), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(panel(6), QStringLiteral("1"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(DM->FDQueryGroups->Active());
+        QCOMPARE(driver::comboItems(), QStringList({"Mine", "Yours"}));
+        // The failed run removes nothing.
+        QVERIFY(QFileInfo::exists(placeholder(program)));
+
+        // Still usable: another database opens and the placeholder goes.
+        const QString other = program.folder.file(QStringLiteral("DB/Other.db"));
+        ProgramFixture::makeDatabase(other, {record("X", "x1", "k")});
+        program.dialogs.chooseNextFile(other);
+        open();
+        QCOMPARE(program.dialogs.boxes.size(), 1);
+        QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"x1"}));
+        QCOMPARE(panel(4), QStringLiteral("Other.db"));
+        QVERIFY(!QFileInfo::exists(placeholder(program)));
+    }
+
+    // The file that failed to open is never the one the next start opens.
+    void failedOpenIsNotCarriedIntoTheNextStart() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/Photos.db"), kMine);
+        program.writeSettings("[Database]\r\nFileName=DB\\Photos.db\r\n");
+        program.start();
+        QCOMPARE(panel(4), QStringLiteral("Photos.db"));
+        program.folder.write(QStringLiteral("DB/Notes.db"), QByteArray("plain notes\n"));
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/Notes.db")));
         open();
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error).size(), 1);
+        QVERIFY(program.close());
+        QVERIFY(program.settings().contains("FileName=DB\\Photos.db\r\n"));
+
+        program.dialogs.clear();
+        program.restart();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(DM->FDConnection1->database(),
+                 program.folder.file(QStringLiteral("DB/Photos.db")));
+        QCOMPARE(panel(4), QStringLiteral("Photos.db"));
         QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Alpha", "Bravo", "Charlie"}));
-        QVERIFY(!QFileInfo::exists(placeholder(program)));
     }
 
     // The copy is made while disconnected; the source stays open with its search result.

@@ -197,6 +197,54 @@ private slots:
             QStringList{"0"});
     }
 
+    // Typed with the keyboard and left with the focus (the click on the command takes it), a
+    // group name keeps the letter case the user typed; a listed name written otherwise is
+    // another group.
+    void typedNamesKeepTheirLetterCase_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList unchanged = {"Fern=Nature", "Moss=Nature", "Wave=Sea"};
+        QTest::newRow("listed group in other case")
+            << "Nature"
+            << "sea" << QStringList{kChanged} << QStringList({"Fern=sea", "Moss=sea", "Wave=Sea"});
+        QTest::newRow("own name in other case")
+            << "Nature"
+            << "nature" << QStringList{kChanged}
+            << QStringList({"Fern=nature", "Moss=nature", "Wave=Sea"});
+        QTest::newRow("listed group as written")
+            << "Nature"
+            << "Sea" << QStringList{kChanged} << QStringList({"Fern=Sea", "Moss=Sea", "Wave=Sea"});
+        QTest::newRow("own name as written") << "Nature"
+                                             << "Nature" << QStringList{kWrong} << unchanged;
+        // A source in other case is no listed group: the move stays disabled.
+        QTest::newRow("source in other case") << "nature"
+                                              << "Sea" << QStringList() << unchanged;
+    }
+    void typedNamesKeepTheirLetterCase() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, stored);
+        ProgramFixture program;
+        startWith(program,
+                  {record("Nature", "Fern"), record("Nature", "Moss"), record("Sea", "Wave")});
+        GroupFrm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(GroupFrm));
+        QTRY_VERIFY(GroupFrm->isActiveWindow());
+        typeInto(GroupFrm->FromGroupCombo, from);
+        typeInto(GroupFrm->ToGroupCombo, to);
+        QCOMPARE(GroupFrm->FromGroupCombo->currentText(), from);
+        QTest::mouseClick(GroupFrm->MoveBtn, Qt::LeftButton);
+        QCOMPARE(program.dialogs.boxTexts(), boxes);
+        QCOMPARE(storedGroups(program), stored);
+        if (boxes != QStringList{kChanged}) {
+            QCOMPARE(GroupFrm->FromGroupCombo->currentText(), from);
+            QCOMPARE(GroupFrm->ToGroupCombo->currentText(), to);
+        }
+    }
+
     void wrongDestination_data() {
         QTest::addColumn<QString>("to");
         QTest::newRow("same") << "Nature";

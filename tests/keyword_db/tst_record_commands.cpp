@@ -24,6 +24,9 @@ const QString kRefused = QStringLiteral(
     "Batch Summary, Batch Title and Batch Searching Tags and Category must be entered!");
 const QString kDeleteQuestion = QStringLiteral(
     "Selected record will be permanently removed from database!\rDo you wish to continue?");
+const QString kLoseSummary = QStringLiteral(
+    "Data in BatchSummary field will be lost if you close application before you save.\r\nDo you "
+    "want to exit without saving?");
 
 const QByteArray kStored = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\b FERN\\b0\\par\\par "
                            "A green fern\\par\\par fern, green\\par}";
@@ -178,6 +181,34 @@ private slots:
         QCOMPARE(driver::currentId(), 1);
     }
 
+    // A group typed with the keyboard is stored as typed once the focus has left the box,
+    // also where a listed group differs only in letter case.
+    void typedGroupKeepsItsLetterCase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("listed group in other case") << "sea" << QStringList({"Sea", "sea"});
+        QTest::newRow("listed group as written") << "Sea" << QStringList({"Sea", "Sea"});
+        QTest::newRow("prefix in other case") << "se" << QStringList({"Sea", "se"});
+        // Completion still proposes the listed name that the typed letters begin.
+        QTest::newRow("prefix as written") << "Se" << QStringList({"Sea", "Sea"});
+    }
+    void typedGroupKeepsItsLetterCase() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, groups);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Sea", "Wave", "wave")});
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTRY_VERIFY(Form1->isActiveWindow());
+        compose(QStringLiteral("SURF"), QStringLiteral("Surf batch"), QStringLiteral("surf"),
+                QString());
+        Form1->GroupCombo->setFocus();
+        QTest::keyClicks(Form1->GroupCombo, typed);
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(column(program, "Group"), groups);
+    }
+
     // A table without Datum (the restore's placeholder) refuses every insert: the batch stays
     // in the create card for another try.
     void failedInsertKeepsTheBatch() {
@@ -216,7 +247,9 @@ private slots:
                                     driver::record("Nature", "Fern", "fern, green", kStored)});
         fillImageBoxes();
         Form1->cxRichEdit2->appendLine(QStringLiteral("unsaved block"));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
         editRecord(2);
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kLoseSummary});
         QCOMPARE(panel(2), QStringLiteral("EDIT"));
         QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
@@ -228,7 +261,64 @@ private slots:
         QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Nature"));
         // The image's boxes keep what they held.
         QCOMPARE(Form1->cxTextEdit1->text(), QStringLiteral("image title"));
-        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(program.dialogs.boxes.size(), 1);
+    }
+
+    // A composed summary is not replaced without the question the close asks; No leaves
+    // everything as it was. A summary of blanks, or the record being edited, is not asked about.
+    void editOverAComposedSummaryAsksFirst_data() {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("composed, No") << "unsaved block" << false << false << true;
+        QTest::newRow("composed, Yes") << "unsaved block" << false << true << true;
+        QTest::newRow("blanks and line breaks") << " \n\t " << false << false << false;
+        QTest::newRow("empty") << "" << false << false << false;
+        QTest::newRow("record being edited") << "" << true << false << false;
+    }
+    void editOverAComposedSummaryAsksFirst() {
+        QFETCH(QString, summary);
+        QFETCH(bool, editing);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge, river"),
+                                    driver::record("Nature", "Fern", "fern, green", kStored)});
+        if (editing) {
+            editRecord(1);
+        } else {
+            compose(summary, QStringLiteral("Composed"), QStringLiteral("tags"),
+                    QStringLiteral("Typed group"));
+            Form1->CardPanel1->setActiveCard(Form1->SearchCard);
+        }
+        const QString before = Form1->cxRichEdit2->plainText();
+        program.dialogs.answerNext(answer ? platform::BoxResult::Yes : platform::BoxResult::No);
+        editRecord(2);
+        if (asked) {
+            QCOMPARE(program.dialogs.boxTexts(), QStringList{kLoseSummary});
+            const platform::BoxRequest& box = program.dialogs.boxes.first();
+            QCOMPARE(box.kind, BoxKind::Confirmation);
+            QCOMPARE(box.buttons, platform::BoxButtons::YesNo);
+            QVERIFY(!box.topLeft);
+        } else {
+            QVERIFY(program.dialogs.boxes.isEmpty());
+        }
+        if (asked && !answer) {
+            QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+            QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to database"));
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+            QCOMPARE(Form1->cxRichEdit2->plainText(), before);
+            QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Composed"));
+            QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Typed group"));
+        } else {
+            QCOMPARE(panel(2), QStringLiteral("EDIT"));
+            QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+            QCOMPARE(probe::lines(*Form1->cxRichEdit2).first(), QStringLiteral("FERN"));
+            QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Fern"));
+            QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Nature"));
+        }
     }
 
     void editLeavesTheViewersMarksBehind() {

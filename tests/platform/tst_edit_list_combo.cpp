@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using platform::EditListCombo;
 
@@ -34,6 +35,41 @@ private slots:
         combo.lineEdit()->selectAll();
         QTest::keyClicks(combo.lineEdit(), QStringLiteral("standard"));
         QCOMPARE(combo.itemIndex(), 0);
+    }
+
+    // The item index ignores letter case, the text never changes it: what was typed stays,
+    // also when the focus leaves the box.
+    void typedTextKeepsItsLetterCase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("item as written") << "Getty Images" << 1;
+        QTest::newRow("item in other case") << "getty images" << 1;
+        QTest::newRow("item in capitals, more after it") << "STANDARDS" << -1;
+        QTest::newRow("item in other case, more after it") << "standard x" << -1;
+    }
+    void typedTextKeepsItsLetterCase() {
+        QFETCH(QString, typed);
+        QFETCH(int, index);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new EditListCombo;
+        combo->addItems({QStringLiteral("Standard"), QStringLiteral("Getty Images")});
+        auto* other = new QLineEdit;
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(window.isActiveWindow());
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(combo->itemIndex(), index);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(combo->itemIndex(), index);
     }
 
     // Choosing from the list the item Qt still counts as current puts its text back.

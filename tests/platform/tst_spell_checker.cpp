@@ -90,6 +90,27 @@ int redPixels(QWidget* editor) {
     return count;
 }
 
+// QTest delivers a whole string of keys within one turn of the event loop, and the checker
+// checks at once only what fits the time budget of a turn. With the idle clock held still the
+// budget is never used up, so what a typing test sees does not depend on how busy the machine
+// is; the busy machine has its own test, on a clock that runs.
+void holdIdleClock(SpellChecker& checker) {
+    checker.setIdleClock([] { return qint64(0); });
+}
+
+// A new editor of that kind, shown and watched by the loaded checker, with the focus and these
+// keys typed into it.
+std::unique_ptr<QWidget> typedEditor(SpellChecker& checker, const QString& kind,
+                                     const QString& keys) {
+    checker.waitUntilLoaded();
+    auto editor = makeEditor(kind);
+    editor->show();
+    checker.attach(editor.get());
+    editor->setFocus();
+    QTest::keyClicks(editor.get(), keys);
+    return editor;
+}
+
 QString joinedWords(const QString& text) {
     QStringList out;
     for (const platform::SpellWord& w : platform::spellWords(text))
@@ -285,12 +306,8 @@ private slots:
     void typingIsCheckedAsItChanges() {
         QFETCH(QString, kind);
         SpellChecker checker;
-        checker.waitUntilLoaded();
-        auto editor = makeEditor(kind);
-        editor->show();
-        checker.attach(editor.get());
-        editor->setFocus();
-        QTest::keyClicks(editor.get(), QStringLiteral("good wrd"));
+        holdIdleClock(checker);
+        auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
         QTest::keyClick(editor.get(), Qt::Key_Backspace);
         QTest::keyClick(editor.get(), Qt::Key_Backspace);
@@ -312,9 +329,28 @@ private slots:
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{7, 3}}));
     }
 
+    // On a machine that stalls between keys, typing that did not fit a turn's budget is
+    // checked in idle time: it is reported pending until then, and nothing is lost.
+    void typingOnABusyMachineIsCheckedInIdleTime_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("memo") << "memo";
+        QTest::newRow("rich editor") << "rich";
+    }
+    void typingOnABusyMachineIsCheckedInIdleTime() {
+        QFETCH(QString, kind);
+        SpellChecker checker;
+        qint64 now = 0;
+        checker.setIdleClock([&now] { return now += 3; }); // every look finds 3 ms gone
+        auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
+        QVERIFY(checker.hasPendingChecks(editor.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!checker.hasPendingChecks(editor.get()), 30000);
+        QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
+    }
+
     // The underline lives in the layout only: what the document holds stays as it was.
     void richTextKeepsItsOwnFormats() {
         SpellChecker checker;
+        holdIdleClock(checker);
         checker.waitUntilLoaded();
         QTextEdit editor;
         editor.resize(400, 100);

@@ -35,6 +35,14 @@ bool ProgramFixture::close() {
     return closed;
 }
 
+void ProgramFixture::restart() {
+    if (m_created) {
+        DestroyProgramWindows();
+        m_created = false;
+    }
+    start();
+}
+
 namespace {
 void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;

@@ -32,6 +32,9 @@ public:
     void start();
     // Closes the main window through its close handlers; returns whether it closed.
     bool close();
+    // Ends this run as the program ends (every window destroyed) and starts the program
+    // again in the same folder.
+    void restart();
 
     // A keyword database with the program's table at a path relative to the folder.
     static void makeDatabase(const QString& path, const QList<FixtureRecord>& records);

@@ -1,6 +1,7 @@
 // The batch list: rows with thumbnails from "Open Images", tagging one row by double-click,
 // reviewing a row with Enter, writing the editors back, and the clear and delete commands.
 #include "FakeGemini.h"
+#include "HostilePictures.h"
 #include "MenuActions.h"
 #include "TaggerDriver.h"
 
@@ -147,19 +148,30 @@ private slots:
     }
 
     // A file the picture loader cannot read ends the command with its error; the rows added
-    // before it stay, and no empty row is left behind.
+    // before it stay, and no empty row is left behind. A picture too large to decode within
+    // the memory a thumbnail may take counts as unreadable.
+    void unreadablePictureEndsTheCommand_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no picture") << "broken.jpg" << QByteArray("not a picture at all");
+        QTest::newRow("progressive jpeg 28000x28000")
+            << "deep.jpg" << hostile::progressiveJpegClaiming(28000, 28000);
+        QTest::newRow("gif screen 3072x65535") << "tall.gif" << hostile::gifWithScreen(3072, 65535);
+    }
     void unreadablePictureEndsTheCommand() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         const QString good = writePicture(program, QStringLiteral("good.jpg"));
-        program.folder.write(QStringLiteral("broken.jpg"), "not a picture at all");
+        program.folder.write(name, bytes);
         const QString after = writePicture(program, QStringLiteral("after.jpg"));
-        openImages(program, {good, program.folder.file(QStringLiteral("broken.jpg")), after});
+        openImages(program, {good, program.folder.file(name), after});
         QCOMPARE(t->cxTableView1->recordCount(), 1);
         QCOMPARE(cell(0, t->colFileName), good);
         const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.front().contains(QStringLiteral("broken.jpg")), qPrintable(errors.front()));
+        QVERIFY2(errors.front().contains(name), qPrintable(errors.front()));
         QCOMPARE(status(), QStringLiteral("Adding images in process (1 of 3)"));
     }
 

@@ -2,6 +2,7 @@
 // the window stays usable; progress, passing over unusable rows, Cancel, and how a run ends.
 // A run waits inside its click, so the tests act through a script that runs in that wait.
 #include "FakeGemini.h"
+#include "HostilePictures.h"
 #include "TaggerDriver.h"
 
 #include "platform/Errors.h"
@@ -60,6 +61,20 @@ void typeIntoEditors(TfrmTaggerPro* t) {
 // Answers by request: the n-th request gets the title "Answer n".
 GeminiReply answer(int n) {
     return GeminiReply::text(fullReply(QStringLiteral("Answer %1").arg(n)));
+}
+
+// Clicks "Batch Tagging" and returns every status text the run showed, in order.
+QStringList runShowingStatus(TfrmTaggerPro* t) {
+    QStringList shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.back() != status())
+            shown << status();
+    });
+    sampler.start(0);
+    t->btnBatchTagging->click();
+    sampler.stop();
+    return shown;
 }
 
 } // namespace
@@ -188,21 +203,37 @@ private slots:
         QVERIFY(QFile::remove(missing));
         program.folder.write(QStringLiteral("broken.jpg"), "no longer a picture");
 
-        QStringList progress;
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            if (progress.isEmpty() || progress.back() != status())
-                progress << status();
-        });
-        sampler.start(0);
-        t->btnBatchTagging->click();
-        sampler.stop();
+        const QStringList progress = runShowingStatus(t);
 
         QCOMPARE(gemini.requestCount(), 2);
         QCOMPARE(titles(), (QStringList{"Answer 0", "", "", "Answer 1"}));
         QVERIFY(progress.contains(QStringLiteral("Processing 1 of 4...")));
         QVERIFY(progress.contains(QStringLiteral("Skip: broken.jpg")));
         QVERIFY(progress.contains(QStringLiteral("Processing 4 of 4...")));
+        QCOMPARE(status(), QStringLiteral("Ready..."));
+        QVERIFY(ended(t));
+        QVERIFY(program.dialogs.boxes.isEmpty());
+    }
+
+    // A picture too large to decode within the memory a decode may take is passed over like
+    // a damaged one, and the run goes on.
+    void overLargePictureIsPassedOver() {
+        FakeGemini gemini;
+        gemini.enqueue(answer(0));
+        gemini.enqueue(answer(1));
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        const QString huge = writePicture(program, QStringLiteral("huge.jpg"));
+        openImages(program, {writePicture(program, QStringLiteral("first.jpg")), huge,
+                             writePicture(program, QStringLiteral("after.jpg"))});
+        program.folder.write(QStringLiteral("huge.jpg"),
+                             hostile::progressiveJpegClaiming(28000, 28000));
+
+        const QStringList progress = runShowingStatus(t);
+
+        QCOMPARE(gemini.requestCount(), 2);
+        QCOMPARE(titles(), (QStringList{"Answer 0", "", "Answer 1"}));
+        QVERIFY(progress.contains(QStringLiteral("Skip: huge.jpg")));
         QCOMPARE(status(), QStringLiteral("Ready..."));
         QVERIFY(ended(t));
         QVERIFY(program.dialogs.boxes.isEmpty());

@@ -1,10 +1,15 @@
 // Thumbnails of the batch list: at most 128 px on the longer side, halves rounded to even.
+#include "ChildRun.h"
+#include "HostilePictures.h"
 #include "TestFolder.h"
 #include "platform/Errors.h"
 #include "tagger/Thumbnail.h"
 
+#include <QApplication>
 #include <QImageWriter>
 #include <QTest>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 QImage picture(int width, int height, QColor colour = Qt::red) {
@@ -12,6 +17,26 @@ QImage picture(int width, int height, QColor colour = Qt::red) {
     image.fill(colour);
     return image;
 }
+
+// What one thumbnail may cost the program at most, measured as the peak resident memory of a
+// process that does nothing else.
+constexpr double kMemoryBoundMb = 512;
+
+// The child's part: the thumbnail of one file; it prints its size as "WxH", or "unreadable".
+int thumbnailChild(const char* source) {
+    try {
+        const QImage thumbnail = MakeThumbnail(QString::fromLocal8Bit(source), 128);
+        std::printf("%dx%d\n", thumbnail.width(), thumbnail.height());
+    } catch (const platform::Error&) {
+        std::printf("unreadable\n");
+    }
+    return 0;
+}
+
+ChildOutcome thumbnailInChild(const QString& source) {
+    return runSelf({QStringLiteral("--thumbnail-child"), source});
+}
+
 } // namespace
 
 class TestThumbnail : public QObject {
@@ -104,11 +129,53 @@ private slots:
         }
     }
 
+    // A file whose header promises far more pixels than a thumbnail may cost is refused like
+    // an unreadable one, and refusing it costs next to nothing.
+    void overLargePictureRaises_data() { hostile::addOverLargeRows(); }
+    void overLargePictureRaises() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        TestFolder folder;
+        folder.write(name, bytes);
+        const ChildOutcome child = thumbnailInChild(folder.file(name));
+        QVERIFY(child.ok);
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+        QCOMPARE(child.said, QByteArray("unreadable"));
+        try {
+            MakeThumbnail(folder.file(name), 128);
+            QFAIL("no error raised");
+        } catch (const platform::Error& error) {
+            QVERIFY2(error.message().contains(name), qPrintable(error.message()));
+        }
+    }
+
+    // A real picture far larger than the bound is scaled as it is read, never held whole.
+    void largePictureStaysWithinTheMemoryBound() {
+        TestFolder folder;
+        const QString source = folder.file(QStringLiteral("plain.png"));
+        QVERIFY(hostile::writeHalfWhitePng(source, 12000, 12000));
+        const ChildOutcome child = thumbnailInChild(source);
+        QVERIFY(child.ok);
+        QCOMPARE(child.said, QByteArray("128x128"));
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+    }
+
     void missingFileRaises() {
         TestFolder folder;
         QVERIFY_THROWS_EXCEPTION(platform::Error, MakeThumbnail(folder.file("gone.png"), 128));
     }
 };
 
-QTEST_MAIN(TestThumbnail)
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--thumbnail-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return thumbnailChild(argv[2]);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestThumbnail test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_thumbnail.moc"

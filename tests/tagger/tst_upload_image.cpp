@@ -1,6 +1,9 @@
 // The upload image: the picture a user opens is scaled to the chosen size, written once as
 // "AI_Input_Upload.jpg" in the temporary folder and shown from the same bytes.
+#include "ChildRun.h"
+#include "HostilePictures.h"
 #include "ProgramFixture.h"
+#include "TestFolder.h"
 
 #include "keyword_db/Unit1.h"
 #include "platform/Errors.h"
@@ -9,6 +12,7 @@
 #include "tagger/AITaggerPro.h"
 #include "tagger/UploadImage.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +25,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -136,6 +143,29 @@ QByteArray withExifOrientation(const QByteArray& jpeg) {
     segment += char(length >> 8);
     segment += char(length & 0xFF);
     return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// What one decode may cost the program at most, measured as the peak resident memory of a
+// process that does nothing else.
+constexpr double kMemoryBoundMb = 512;
+
+// The child's part: the upload image of one file, written where the parent says; it prints
+// whether it wrote it.
+int uploadChild(const char* source, const char* target, const char* maxSide) {
+    const QByteArray jpeg =
+        tagger::makeUploadJpeg(QString::fromLocal8Bit(source), std::atoi(maxSide));
+    QFile out(QString::fromLocal8Bit(target));
+    if (jpeg.isEmpty())
+        std::printf("undecodable\n");
+    else if (out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size())
+        std::printf("written\n");
+    else
+        return 1;
+    return 0;
+}
+
+ChildOutcome uploadInChild(const QString& source, const QString& target) {
+    return runSelf({QStringLiteral("--upload-child"), source, target, QStringLiteral("1024")});
 }
 
 } // namespace
@@ -359,6 +389,51 @@ private slots:
         QCOMPARE(t->FCurrentFileNameOnly, QStringLiteral("first.png"));
     }
 
+    // Files whose headers promise far more pixels than any decode may hold in memory are
+    // refused like a damaged file, and refusing them costs next to nothing.
+    void overLargePictureIsSkipped_data() { hostile::addOverLargeRows(); }
+    void overLargePictureIsSkipped() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        ProgramFixture program;
+        program.folder.write(name, bytes);
+        const QString source = program.folder.file(name);
+
+        const ChildOutcome child =
+            uploadInChild(source, program.folder.file(QStringLiteral("x.jpg")));
+        QVERIFY(child.ok);
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+        QCOMPARE(child.said, QByteArray("undecodable"));
+
+        showTagger(program);
+        TfrmTaggerPro* t = frmTaggerPro;
+        t->LoadImageForTagging(
+            writePicture(program, QStringLiteral("good.png"), testPicture(300, 200), "png"));
+        t->LoadImageForTagging(source);
+        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Skip: ") + name);
+        QVERIFY(t->cxImage1->isEmpty());
+        QVERIFY(!QFile::exists(TfrmTaggerPro::uploadImagePath()));
+        QCOMPARE(t->FCurrentFileNameOnly, name);
+        QVERIFY(program.dialogs.boxes.isEmpty());
+    }
+
+    // A real picture far larger than the bound is scaled as it is read, never held whole.
+    void largePictureStaysWithinTheMemoryBound() {
+        TestFolder folder;
+        const QString source = folder.file(QStringLiteral("plain.png"));
+        QVERIFY(hostile::writeHalfWhitePng(source, 12000, 12000));
+        const QString target = folder.file(QStringLiteral("sent.jpg"));
+        const ChildOutcome child = uploadInChild(source, target);
+        QVERIFY(child.ok);
+        QCOMPARE(child.said, QByteArray("written"));
+        QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
+        const QImage sent(target);
+        QCOMPARE(sent.size(), QSize(1024, 1024));
+        QVERIFY(qGray(sent.pixel(100, 500)) > 245);
+        QVERIFY(qGray(sent.pixel(924, 500)) < 10);
+    }
+
     void openImageDialog() {
         ProgramFixture program;
         showTagger(program);
@@ -394,5 +469,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUploadImage)
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--upload-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return uploadChild(argv[2], argv[3], argv[4]);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestUploadImage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_upload_image.moc"
