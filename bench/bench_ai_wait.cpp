@@ -1,8 +1,7 @@
 // What one AI request costs while its answer is awaited: our AI component beside curl, the
 // strongest common way of sending the same POST.
 //
-// Both sides are whole processes timed by the kernel (wall and processor time; not peak
-// memory, which the kernel counts from the moment of the fork, the forking bench included),
+// Both sides are whole processes timed by the kernel (wall, processor time, peak memory),
 // run in interleaved pairs against one fake Gemini on 127.0.0.1 in this process, which
 // answers each request after the same delay. Each process sends the same requests one after
 // the other, every one on a connection of its own, and waits for each answer before the next:
@@ -110,23 +109,26 @@ int child(const QString& upload, const QString& promptFile, int requests, const 
 
 int main(int argc, char** argv) {
     bench::Options options(argc, argv);
+    const bool quick = options.quick();
     const int requests =
-        options.integer("--requests", 5, "requests per process, one after another");
-    const int delayMs = options.integer("--delay-ms", 1000, "the fake service's answer delay");
-    const int side = options.integer("--side", 3072, "upload picture's longer side in pixels");
-    const int pairs = options.integer("--pairs", 5, "interleaved pairs (at least 5)");
+        options.integer("--requests", quick ? 2 : 5, "requests per process, one after another");
+    const int delayMs =
+        options.integer("--delay-ms", quick ? 200 : 1000, "the fake service's answer delay");
+    const int side =
+        options.integer("--side", quick ? 1024 : 3072, "upload picture's longer side in pixels");
+    const int pairs = options.pairs();
     const int probes = options.integer("--probe-runs", 5, "probed runs of our side for stalls");
     const QString childUpload = options.text("--child-upload", QString(), "(internal) picture");
     const QString childPrompt = options.text("--child-prompt", QString(), "(internal) prompt");
     const QString childReport = options.text("--child-report", QString(), "(internal) figures");
     if (!options.check("bench_ai_wait: AI requests awaited one after another, our component "
                        "beside curl, both as whole processes"))
-        return 2;
+        return options.helpAsked() ? 0 : 2;
 
     QCoreApplication app(argc, argv);
     if (!childUpload.isEmpty())
         return child(childUpload, childPrompt, requests, childReport);
-    if (pairs < 5 || requests < 1)
+    if (requests < 1)
         return 2;
     const QString curl = bench::findTool(QStringLiteral("curl"));
     if (curl.isEmpty()) {
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
         GeminiReply::text(QStringLiteral("{\"title\":\"Boat\",\"description\":\"A boat.\","
                                          "\"keywords\":[\"boat\",\"sea\"]}"))
             .after(delayMs));
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString self = bench::selfExecutable();
     const QString endpoint = gemini.baseUrl().toString() +
                              QStringLiteral("/v1beta/models/gemini-3.5-flash:generateContent");
     const auto oursArgs = [&](const QString& report) {
@@ -198,8 +200,9 @@ int main(int argc, char** argv) {
         const bench::ProcessRun run = bench::runProcess(args);
         if (!run.ok || gemini.requestCount() != count + requests)
             return {-1};
-        const double overhead = (run.wallMs - double(requests) * delayMs) / requests;
-        return {run.wallMs, qMax(0.0, overhead), run.cpuMs};
+        std::vector<double> figures = bench::processFigures(run);
+        figures.push_back(qMax(0.0, (run.wallMs - double(requests) * delayMs) / requests));
+        return figures;
     };
     const bench::PairSet set = bench::interleaveMany(
         pairs, [&] { return measure(oursArgs(QString())); }, [&] { return measure(curlArgs); });
@@ -222,10 +225,9 @@ int main(int argc, char** argv) {
     bench::header("AI requests awaited one after another: our component beside curl, "
                   "whole processes",
                   pairs);
-    bench::report("wall time per process", "ms", set.ours[0], "curl", set.theirs[0]);
-    bench::report("overhead per request beyond the delay", "ms", set.ours[1], "curl",
-                  set.theirs[1]);
-    bench::report("processor time per process", "ms", set.ours[2], "curl", set.theirs[2]);
+    bench::reportProcesses("one process", set, "curl");
+    bench::report("overhead per request beyond the delay", "ms", set.ours[3], "curl",
+                  set.theirs[3]);
     std::printf("\n%d probed runs of our side\n", probes);
     bench::reportAgainst("longest stall of the waiting thread", "ms", stalls, "budget", 50);
     return 0;

@@ -97,15 +97,19 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     bench::Options options(argc, argv);
-    const int rows = options.integer("--rows", 6, "photos in the batch list");
-    const int width = options.integer("--width", 6000, "photo width in pixels (24 MP: 6000)");
-    const int height = options.integer("--height", 4000, "photo height in pixels (24 MP: 4000)");
+    const bool quick = options.quick();
+    const int rows = options.integer("--rows", quick ? 2 : 6, "photos in the batch list");
+    const int width =
+        options.integer("--width", quick ? 3000 : 6000, "photo width in pixels (24 MP: 6000)");
+    const int height =
+        options.integer("--height", quick ? 2000 : 4000, "photo height in pixels (24 MP: 4000)");
     const int delayMs = options.integer("--delay-ms", 300, "the fake service's answer delay");
     const int limit = options.integer("--resize", 1024, "\"Resize (px)\": 1024, 1536 or 3072");
-    const int pairs = options.integer("--pairs", 5, "interleaved pairs (at least 5)");
+    const int pairs = options.pairs();
     if (!options.check("bench_batch_run: the window's stalls during a batch run of photos, beside "
-                       "the same run with the pictures ready at once") ||
-        pairs < 5 || rows < 1)
+                       "the same run with the pictures ready at once"))
+        return options.helpAsked() ? 0 : 2;
+    if (rows < 1 || width < 1 || height < 1)
         return 2;
 
     QApplication app(argc, argv);
