@@ -60,6 +60,38 @@ QByteArray jsonString(const QString& text) {
     return out;
 }
 
+qsizetype base64Size(qsizetype bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
+// Standard base64 with padding, appended in place: QByteArray::toBase64 makes a copy and
+// takes several times longer on a photo.
+void appendBase64(QByteArray& out, const QByteArray& bytes) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype start = out.size();
+    out.resize(start + base64Size(bytes.size()));
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const unsigned group = unsigned(from[i]) << 16 | unsigned(from[i + 1]) << 8 | from[i + 2];
+        *to++ = alphabet[group >> 18];
+        *to++ = alphabet[group >> 12 & 63];
+        *to++ = alphabet[group >> 6 & 63];
+        *to++ = alphabet[group & 63];
+    }
+    const qsizetype left = bytes.size() - whole;
+    if (left > 0) {
+        const unsigned group =
+            unsigned(from[whole]) << 16 | (left == 2 ? unsigned(from[whole + 1]) << 8 : 0u);
+        *to++ = alphabet[group >> 18];
+        *to++ = alphabet[group >> 12 & 63];
+        *to++ = left == 2 ? alphabet[group >> 6 & 63] : '=';
+        *to++ = '=';
+    }
+}
+
 QString imageMimeType(const QByteArray& bytes, const QString& path) {
     static const QMimeDatabase database;
     const QMimeType byContent = database.mimeTypeForData(bytes);
@@ -274,25 +306,33 @@ private:
 
     static constexpr int kMaximumRedirections = 50;
 
+    // Built in one buffer of the final size: a photo's base64 runs to megabytes.
     static QByteArray body(const Job& job) {
-        QByteArray parts;
-        for (const Attached& file : job.files) {
-            if (!parts.isEmpty())
-                parts += ',';
-            parts += "{\"inline_data\":{\"mime_type\":" +
-                     jsonString(imageMimeType(file.bytes, file.path)) + ",\"data\":\"";
-            parts += file.bytes.toBase64();
-            parts += "\"}}";
-        }
-        if (!job.prompt.isEmpty()) {
-            if (!parts.isEmpty())
-                parts += ',';
-            parts += "{\"text\":" + jsonString(job.prompt) + '}';
-        }
+        const QByteArray prompt = job.prompt.isEmpty() ? QByteArray() : jsonString(job.prompt);
+        qsizetype size = 256 + prompt.size();
+        for (const Attached& file : job.files)
+            size += 96 + base64Size(file.bytes.size());
         QByteArray result;
-        result.reserve(parts.size() + 160);
+        result.reserve(size);
         result += "{\"contents\":[{\"role\":\"user\",\"parts\":[";
-        result += parts;
+        bool first = true;
+        for (const Attached& file : job.files) {
+            if (!first)
+                result += ',';
+            first = false;
+            result += "{\"inline_data\":{\"mime_type\":";
+            result += jsonString(imageMimeType(file.bytes, file.path));
+            result += ",\"data\":\"";
+            appendBase64(result, file.bytes);
+            result += "\"}}";
+        }
+        if (!prompt.isEmpty()) {
+            if (!first)
+                result += ',';
+            result += "{\"text\":";
+            result += prompt;
+            result += '}';
+        }
         result += "]}],\"generationConfig\":{\"temperature\":";
         result += QByteArray::number(job.temperature, 'g', QLocale::FloatingPointShortest);
         result += ",\"responseMimeType\":\"application/json\"}}";

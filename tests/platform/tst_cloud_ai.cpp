@@ -200,6 +200,45 @@ private slots:
         QCOMPARE(second.imageMimeType, QStringLiteral("image/png"));
     }
 
+    // The attached bytes arrive as they were, whatever their length (base64 pads the last
+    // one or two bytes of a group of three) and whatever they hold.
+    void attachedBytesArriveWhole_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("\xff", 1);
+        QTest::newRow("two bytes") << QByteArray("\x00\x80", 2);
+        QTest::newRow("three bytes") << QByteArray("abc");
+        QTest::newRow("four bytes") << QByteArray("\xfb\xff\xbf\x00", 4);
+        QByteArray every;
+        for (int i = 0; i < 3 * 256 + 2; ++i)
+            every += char(i * 7 + i / 256);
+        QTest::newRow("every byte value, 770 bytes") << every;
+    }
+    void attachedBytesArriveWhole() {
+        QFETCH(QByteArray, bytes);
+        FakeGemini gemini;
+        Setup s;
+        s.folder.write("odd.bin", bytes);
+        s.ai.FilesClear();
+        s.ai.AddFile(s.folder.file("odd.bin"), CloudAI::FileType::Image);
+        QVERIFY(s.ai.Execute());
+        QVERIFY(s.waitUntilDone());
+        const GeminiCall call = gemini.call(0);
+        QVERIFY(call.valid);
+        QCOMPARE(call.image, bytes);
+        QCOMPARE(call.body["contents"]
+                     .toArray()
+                     .at(0)
+                     .toObject()["parts"]
+                     .toArray()
+                     .at(0)
+                     .toObject()["inline_data"]
+                     .toObject()["data"]
+                     .toString()
+                     .toLatin1(),
+                 bytes.toBase64());
+    }
+
     void unreadableFileRaisesWhenAttached() {
         Setup s;
         QVERIFY_THROWS_EXCEPTION(
