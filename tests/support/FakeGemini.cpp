@@ -31,22 +31,25 @@ GeminiReply GeminiReply::raw(int status, const QByteArray& body) {
     return reply;
 }
 
-GeminiReply GeminiReply::never() {
+namespace {
+// A reply of a kind that needs nothing else: a connection dropped or never answered.
+GeminiReply dropped(GeminiReply::Kind kind) {
     GeminiReply reply;
-    reply.kind = Kind::Never;
+    reply.kind = kind;
     return reply;
+}
+} // namespace
+
+GeminiReply GeminiReply::never() {
+    return dropped(Kind::Never);
 }
 
 GeminiReply GeminiReply::closed() {
-    GeminiReply reply;
-    reply.kind = Kind::Closed;
-    return reply;
+    return dropped(Kind::Closed);
 }
 
 GeminiReply GeminiReply::reset() {
-    GeminiReply reply;
-    reply.kind = Kind::Reset;
-    return reply;
+    return dropped(Kind::Reset);
 }
 
 GeminiReply GeminiReply::cutOff(const QString& text) {
