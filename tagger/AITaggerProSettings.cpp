@@ -261,7 +261,7 @@ void TfrmTaggerPro::btnHelpClick() {
 }
 
 void TfrmTaggerPro::PopupMenu1Popup(bool& allowPopup) {
-    if (cxTableView1->recordCount() == 0 || ProgressBar1->marqueeRunning())
+    if (cxTableView1->recordCount() == 0 || requestRunning())
         allowPopup = false;
 }
 
