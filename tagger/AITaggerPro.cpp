@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/TableView.h"
+#include "platform/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,6 +106,8 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     OpenPictureDialog2.title = QStringLiteral("Choose images");
     OpenPictureDialog2.multiSelect = true;
     OpenPictureDialog2.filter = allPicturesFilter();
+
+    m_frame = new platform::WindowFrame(this);
 
     CloudAI1 = new platform::CloudAI(this);
     CloudAI1->setObjectName(QStringLiteral("CloudAI1"));

@@ -13,6 +13,7 @@ class QMenu;
 
 namespace platform {
 class IniFile;
+class WindowFrame;
 } // namespace platform
 
 namespace tagger {
@@ -210,6 +211,8 @@ private:
 
     bool m_capsTaken = false;
     bool m_programEnding = false;
+    // The stored place and size are the frame's, title bar included.
+    platform::WindowFrame* m_frame = nullptr;
 
     // Connections of the output commands.
     void wireOutputHandlers();

@@ -5,12 +5,20 @@
 // X server itself, not from Qt.
 #include "ProgramFixture.h"
 
+#include "keyword_db/BackupUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/Zip.h"
+#include "tagger/AITaggerPro.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -238,6 +246,92 @@ QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
     return program.settings();
 }
 
+
+QByteArray taggerSection(const QRect& frame) {
+    return "[frmAITagger]\r\nWidth=" + QByteArray::number(frame.width()) +
+           "\r\nHeight=" + QByteArray::number(frame.height()) +
+           "\r\nLeft=" + QByteArray::number(frame.x()) +
+           "\r\nTop=" + QByteArray::number(frame.y()) + "\r\n";
+}
+
+// The tagger's section of a settings file, up to the next section.
+QByteArray taggerSectionOf(const QByteArray& settings) {
+    const qsizetype start = settings.indexOf("[frmAITagger]");
+    if (start < 0)
+        return {};
+    const qsizetype end = settings.indexOf("\r\n[", start);
+    return settings.mid(start, end < 0 ? -1 : end + 2 - start);
+}
+
+// Shows the tagger as the ribbon does, waits until its frame stands at `expected` (any frame
+// when `expected` is empty), closes it with its "Exit" and returns that frame.
+QRect showAndExitTagger(const QRect& expected) {
+    QRect frame;
+    [&] {
+        Form1->dxBarLargeButtonAIClick();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frmTaggerPro->windowHandle() && frmTaggerPro->windowHandle()->isExposed(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(outerFrame(frmTaggerPro).height() > frmTaggerPro->height(),
+                                 30000);
+        if (expected.isValid())
+            QTRY_COMPARE_WITH_TIMEOUT(outerFrame(frmTaggerPro), expected, 30000);
+        frame = outerFrame(frmTaggerPro);
+        frmTaggerPro->ExitBtn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!frmTaggerPro->isVisible(), 30000);
+    }();
+    return QTest::currentTestFailed() ? QRect() : frame;
+}
+
+// One run of the program: start, `cycles` times tagger and "Exit", quit. Returns the
+// settings the run left, empty when the tagger did not stand where expected.
+QByteArray taggerRun(const QByteArray& settings, int cycles, const QRect& expected) {
+    ProgramFixture program;
+    program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+    program.writeSettings(settings);
+    program.start();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        if (!showAndExitTagger(expected).isValid())
+            return {};
+    }
+    if (!program.close())
+        return {};
+    return program.settings();
+}
+
+const QByteArray kKey = "[AISettings]\r\nGeminiKey=test-key\r\n";
+
+
+// The windows the window manager manages, in its stacking order, bottom first.
+QList<quint32> stackingOrder() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QList<quint32> order;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (atom) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                order << ids[i];
+        }
+        free(reply);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    return order;
+}
+
+// Whether the window manager stacks `upper` above `lower`; both must be managed by it.
+bool stackedAbove(QWidget* upper, QWidget* lower) {
+    const QList<quint32> order = stackingOrder();
+    const qsizetype up = order.indexOf(quint32(upper->winId()));
+    const qsizetype low = order.indexOf(quint32(lower->winId()));
+    return up >= 0 && low >= 0 && up > low;
+}
+
 } // namespace
 
 class TestWindowGeometry : public QObject {
@@ -295,6 +389,127 @@ private slots:
         const QByteArray written = startAndClose(mainForm(stored), shown);
         QVERIFY(!written.isEmpty());
         QVERIFY2(written.startsWith(mainForm(shown)), written.constData());
+    }
+
+    // The tagger first shows its designed client area at the screen's corner; from then on
+    // every showing puts the frame back where the last close left it, within a run and from
+    // one run to the next, so its four keys never change again.
+    void taggerCyclesKeepItsFrame() {
+        ProgramFixture probe;
+        probe.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        probe.writeSettings(kKey);
+        probe.start();
+        const QRect first = showAndExitTagger(QRect());
+        QVERIFY(first.isValid());
+        QCOMPARE(first.topLeft(), QPoint(0, 0));
+        const QSize frame = first.size() - frmTaggerPro->size();
+        QCOMPARE(first.size(), QSize(1049, 855) + frame);
+        QVERIFY(probe.close());
+        const QByteArray written = taggerSectionOf(probe.settings());
+        QCOMPARE(written, taggerSection(first));
+
+        QByteArray settings = probe.settings();
+        for (int run = 0; run < 3; ++run) {
+            settings = taggerRun(settings, 3, first);
+            QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
+            QCOMPARE(taggerSectionOf(settings), written);
+        }
+    }
+
+    // A stored frame is where the tagger stands, held at its outer minimum of 1049 x 855;
+    // a title bar outside the screen (1920 x 1080 here) comes back onto it.
+    void taggerStoredFrameIsWhereItStands_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("1200 x 900 at 100, 50")
+            << QRect(100, 50, 1200, 900) << QRect(100, 50, 1200, 900);
+        QTest::newRow("below the minimum") << QRect(30, 20, 900, 700) << QRect(30, 20, 1049, 855);
+        QTest::newRow("title bar above the screen")
+            << QRect(200, -60, 1100, 900) << QRect(200, 0, 1100, 900);
+        QTest::newRow("off every screen to the left")
+            << QRect(-4000, 300, 1100, 900) << QRect(0, 180, 1100, 900);
+    }
+    void taggerStoredFrameIsWhereItStands() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, shown);
+        const QByteArray written = taggerRun(kKey + taggerSection(stored), 2, shown);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(taggerSectionOf(written), taggerSection(shown));
+    }
+
+    // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
+    // dialog, the message that the extraction is done and the dialog that opens a database,
+    // must stand above it, or the user faces a dialog that does not answer. These are the
+    // program's real dialogs, answered from here once the window manager has stacked them.
+    void boxesOfARestoreStandAboveTheDialog() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.folder.write(QStringLiteral("words.txt"), "dog->canine\r\n");
+        const QString archive = program.folder.file(QStringLiteral("backup.zip"));
+        {
+            platform::ZipWriter zip(archive);
+            zip.addFile(QStringLiteral("GettyDict.txt"),
+                        program.folder.file(QStringLiteral("words.txt")));
+            zip.close();
+        }
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->windowHandle() && Form1->windowHandle()->isExposed(),
+                                 30000);
+        program.dialogs.realDialogs = true;
+
+        // What was seen of each dialog over the backup window: its kind and whether the
+        // window manager put it above.
+        QStringList seen;
+        bool restoreClicked = false;
+        QWidget* current = nullptr;
+        QElapsedTimer shownFor;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+                return;
+            if (modal == BackupForm) {
+                if (!restoreClicked) {
+                    restoreClicked = true;
+                    QTimer::singleShot(0, BackupForm->cxButton3, &QPushButton::click);
+                } else if (seen.size() >= 3) {
+                    BackupForm->close();
+                }
+                return;
+            }
+            if (modal != current) {
+                current = modal;
+                shownFor.start();
+            }
+            const bool above = stackedAbove(modal, BackupForm);
+            // The window manager stacks a new window at once; a generous while for a busy
+            // machine before it counts as beneath.
+            if (!above && shownFor.elapsed() < 5000)
+                return;
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            const QString kind = files ? files->windowTitle() : QStringLiteral("message");
+            seen << kind + (above ? QStringLiteral(": above") : QStringLiteral(": beneath"));
+            current = nullptr;
+            if (files && seen.size() == 1) {
+                files->selectFile(archive);
+                files->accept();
+            } else if (files) {
+                files->reject();
+            } else {
+                static_cast<QDialog*>(modal)->done(0);
+            }
+        });
+        poll.start();
+        Form1->dxBarLargeButton9Click();
+        poll.stop();
+        program.dialogs.realDialogs = false;
+
+        QCOMPARE(seen.size(), 3);
+        QVERIFY2(seen.at(0).endsWith(QStringLiteral(": above")), qPrintable(seen.join('\n')));
+        QCOMPARE(seen.at(1), QStringLiteral("message: above"));
+        QCOMPARE(seen.at(2), QStringLiteral("Open database: above"));
+        QCOMPARE(program.folder.read(QStringLiteral("GettyDict.txt")), QByteArray("dog->canine\r\n"));
     }
 };
 
