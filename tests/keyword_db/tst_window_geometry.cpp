@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -246,7 +247,6 @@ QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
     return program.settings();
 }
 
-
 QByteArray taggerSection(const QRect& frame) {
     return "[frmAITagger]\r\nWidth=" + QByteArray::number(frame.width()) +
            "\r\nHeight=" + QByteArray::number(frame.height()) +
@@ -260,7 +260,10 @@ QByteArray taggerSectionOf(const QByteArray& settings) {
     if (start < 0)
         return {};
     const qsizetype end = settings.indexOf("\r\n[", start);
-    return settings.mid(start, end < 0 ? -1 : end + 2 - start);
+    QByteArray section = settings.mid(start, end < 0 ? -1 : end + 2 - start);
+    while (section.endsWith("\r\n\r\n"))
+        section.chop(2);
+    return section;
 }
 
 // Shows the tagger as the ribbon does, waits until its frame stands at `expected` (any frame
@@ -271,8 +274,7 @@ QRect showAndExitTagger(const QRect& expected) {
         Form1->dxBarLargeButtonAIClick();
         QTRY_VERIFY_WITH_TIMEOUT(
             frmTaggerPro->windowHandle() && frmTaggerPro->windowHandle()->isExposed(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(outerFrame(frmTaggerPro).height() > frmTaggerPro->height(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(outerFrame(frmTaggerPro).height() > frmTaggerPro->height(), 30000);
         if (expected.isValid())
             QTRY_COMPARE_WITH_TIMEOUT(outerFrame(frmTaggerPro), expected, 30000);
         frame = outerFrame(frmTaggerPro);
@@ -300,15 +302,14 @@ QByteArray taggerRun(const QByteArray& settings, int cycles, const QRect& expect
 
 const QByteArray kKey = "[AISettings]\r\nGeminiKey=test-key\r\n";
 
-
 // The windows the window manager manages, in its stacking order, bottom first.
 QList<quint32> stackingOrder() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     QList<quint32> order;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const char* name = "_NET_CLIENT_LIST_STACKING";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     if (atom) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
@@ -472,9 +473,11 @@ private slots:
             if (modal == BackupForm) {
                 if (!restoreClicked) {
                     restoreClicked = true;
-                    QTimer::singleShot(0, BackupForm->cxButton3, &QPushButton::click);
-                } else if (seen.size() >= 3) {
-                    BackupForm->close();
+                    // The whole restore runs inside the click; the dialog closes after it.
+                    QTimer::singleShot(0, BackupForm, [] {
+                        BackupForm->cxButton3->click();
+                        BackupForm->close();
+                    });
                 }
                 return;
             }
@@ -492,8 +495,10 @@ private slots:
             seen << kind + (above ? QStringLiteral(": above") : QStringLiteral(": beneath"));
             current = nullptr;
             if (files && seen.size() == 1) {
-                files->selectFile(archive);
-                files->accept();
+                // Typed into the name box: the dialog may still be reading its folder.
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(archive);
+                QMetaObject::invokeMethod(files, "accept");
             } else if (files) {
                 files->reject();
             } else {
@@ -509,7 +514,8 @@ private slots:
         QVERIFY2(seen.at(0).endsWith(QStringLiteral(": above")), qPrintable(seen.join('\n')));
         QCOMPARE(seen.at(1), QStringLiteral("message: above"));
         QCOMPARE(seen.at(2), QStringLiteral("Open database: above"));
-        QCOMPARE(program.folder.read(QStringLiteral("GettyDict.txt")), QByteArray("dog->canine\r\n"));
+        QCOMPARE(program.folder.read(QStringLiteral("GettyDict.txt")),
+                 QByteArray("dog->canine\r\n"));
     }
 };
 
