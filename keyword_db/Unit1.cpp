@@ -134,7 +134,6 @@ QWidget* TForm1::buildCreateCard() {
     metaLayout->addWidget(caption(QStringLiteral("Number:"), meta), 4, 1, Qt::AlignRight);
     metaLayout->addWidget(Label9, 4, 2);
     metaLayout->addWidget(cxRichEdit1, 5, 0, 1, 3);
-    cxRichEdit1->setTabChangesFocus(true);
     cxCheckEdit = named(new QLineEdit(meta), "cxCheckEdit");
     metaLayout->addWidget(caption(QStringLiteral("Add and check:"), meta), 6, 0);
     metaLayout->addWidget(cxCheckEdit, 7, 0, 1, 3);

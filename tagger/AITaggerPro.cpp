@@ -72,7 +72,7 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     ModelCombo->setObjectName(QStringLiteral("ModelCombo"));
     ModelCombo->addItems({QStringLiteral("3.5 Flash"), QStringLiteral("3.1 Flash Lite")});
     ModelCombo->setItemIndex(0);
-    modelRowLayout()->addWidget(ModelCombo, modelRow(), 1, 1, 3);
+    placeChooser(ModelCombo);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
