@@ -5,6 +5,7 @@
 #include "platform/DBGrid.h"
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
+#include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
@@ -261,6 +262,10 @@ QWidget* TForm1::buildCreateCard() {
     side->addStretch(1);
     side->addWidget(ExitBtn);
 
+    // "Exit" stands on the row of the boxes' own buttons: as far above the bottom as their
+    // frame and inner margin put them.
+    side->setContentsMargins(
+        0, 0, 0, meta->contentsMargins().bottom() + metaLayout->contentsMargins().bottom());
     grid->addWidget(meta, 0, 0);
     grid->addWidget(batch, 0, 1);
     grid->addLayout(side, 0, 2);
@@ -301,7 +306,7 @@ QWidget* TForm1::buildSearchCard() {
                          {QStringLiteral("Keys"), QStringLiteral("Keys"), 500}});
     cxGrid1->setSortField(QStringLiteral("Title"));
     cxGrid1->setGroupableField(QStringLiteral("Group"));
-    cxGrid1->setSelectionColor(QColor(206, 223, 214));
+    cxGrid1->setSelectionColor(platform::gridSelectionColor());
     cxGrid1->setDataSource(DataSource1);
 
     GridPopup = named(new QMenu(this), "GridPopup");

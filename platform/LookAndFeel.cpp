@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -55,11 +59,40 @@ QPalette makePalette(const PaletteColors& c) {
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(140, 140, 140));
     return pal;
 }
+// Fusion as the program draws it: buttons of message boxes and dialogs carry their caption
+// only, as office programs show them, whatever the desktop theme would add.
+class ProgramStyle : public QProxyStyle {
+public:
+    explicit ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A caption keeps some room to the button's edges, also in a font wider than the one the
+    // windows were designed for.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type == CT_PushButton && button && !button->text.isEmpty()) {
+            const int caption = button->fontMetrics.horizontalAdvance(button->text);
+            size.setWidth(std::max(size.width(), caption + 2 * kCaptionPadding));
+        }
+        return size;
+    }
+
+private:
+    static constexpr int kCaptionPadding = 12;
+};
 } // namespace
 
 void initLookAndFeel(const QString& paletteName) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new ProgramStyle(fusion));
     // The program's texts are laid out for Segoe UI 9 pt; elsewhere the desktop's sans-serif
     // at the same size takes its place.
     QFont font(QStringLiteral("Segoe UI"), 9);

@@ -1,6 +1,7 @@
 #include "platform/LookAndFeel.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTest>
 
@@ -9,7 +10,11 @@ class TestLookAndFeel : public QObject {
 private slots:
     void startsWithCalmnessOnFusion() {
         platform::initLookAndFeel(QStringLiteral("Calmness"));
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+        const QStyle* drawn = proxy ? proxy->baseStyle() : QApplication::style();
+        QCOMPARE(drawn->name().toLower(), QStringLiteral("fusion"));
+        // Dialog buttons show their caption alone, whatever the desktop theme says.
+        QVERIFY(!QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
         QCOMPARE(platform::skinPaletteName(), QStringLiteral("Calmness"));
         QCOMPARE(QApplication::font().pointSize(), 9);
     }
