@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -83,6 +84,53 @@ public:
             size.setWidth(std::max(size.width(), caption + 2 * kCaptionPadding));
         }
         return size;
+    }
+
+    // Scroll bars as office programs draw them: a pale track and a clearly darker handle, so
+    // that the handle, not the track, reads as the part of the text on screen.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = bar->palette;
+        painter->save();
+        painter->fillRect(bar->rect, trackColor(palette));
+        const bool enabled = bar->state & State_Enabled;
+        for (const SubControl arrow : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+            QStyleOption indicator(*bar);
+            indicator.rect = subControlRect(control, bar, arrow, widget);
+            const bool horizontal = bar->orientation == Qt::Horizontal;
+            const bool back = arrow == SC_ScrollBarSubLine;
+            const PrimitiveElement element =
+                horizontal ? (back ? PE_IndicatorArrowLeft : PE_IndicatorArrowRight)
+                           : (back ? PE_IndicatorArrowUp : PE_IndicatorArrowDown);
+            proxy()->drawPrimitive(element, &indicator, painter, widget);
+        }
+        const QRect handle = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        if (enabled && handle.isValid() && bar->maximum > bar->minimum) {
+            QColor colour = handleColor(palette);
+            if (bar->state & State_Sunken && bar->activeSubControls & SC_ScrollBarSlider)
+                colour = colour.darker(130);
+            else if (bar->state & State_MouseOver && bar->activeSubControls & SC_ScrollBarSlider)
+                colour = colour.darker(115);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            const QRectF inner = QRectF(handle).adjusted(2, 2, -2, -2);
+            painter->drawRoundedRect(inner, 2, 2);
+        }
+        painter->restore();
+    }
+
+    static QColor trackColor(const QPalette& palette) {
+        return palette.color(QPalette::Base).darker(104);
+    }
+    static QColor handleColor(const QPalette& palette) {
+        const QColor window = palette.color(QPalette::Window);
+        return window.darker(150);
     }
 
 private:
