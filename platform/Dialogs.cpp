@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -67,7 +69,8 @@ int captionRoom(const QWidget* box, const QString& caption, const QMargins& fram
     QFont bold = box->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    const int bar = frame.top() > 0 ? frame.top() : metrics.height() * 3 / 2;
+    // Where the platform does not know the frame yet, a bar about half as high again as a line.
+    const int bar = std::max(frame.top(), metrics.height() * 3 / 2);
     return metrics.horizontalAdvance(caption) + 5 * bar + 2 * metrics.averageCharWidth() -
            frame.left() - frame.right();
 }

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -78,6 +79,38 @@ private slots:
                  qPrintable(QStringLiteral("%1 in %2").arg(frame.x()).arg(area.width())));
         QVERIFY2(qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1,
                  qPrintable(QStringLiteral("%1 in %2").arg(frame.y()).arg(area.height())));
+    }
+
+    // A short message still makes a box wide enough for its whole caption beside the
+    // window's icon and its buttons in the title bar, which are about as wide as the bar is
+    // high (a bar about half as high again as a line of text, where no window manager says).
+    void captionFitsTheTitleBar_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program name") << "Quillmark"
+                                      << "Backup completed!";
+        QTest::newRow("one word") << "Quillmark"
+                                  << "Done.";
+    }
+    void captionFitsTheTitleBar() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QWidget window;
+        window.setGeometry(10, 10, 300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        BoxRequest request;
+        request.text = text;
+        request.caption = caption;
+        const QRect frame = frameOfBox(request);
+        QFont bold = window.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int bar = metrics.height() * 3 / 2;
+        const int needed = metrics.horizontalAdvance(caption) + 4 * bar;
+        QVERIFY2(frame.width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(frame.width()).arg(needed)));
     }
 };
 
