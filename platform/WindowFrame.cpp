@@ -131,6 +131,12 @@ QMargins frameMarginsOf(QWidget* window) {
     QMargins asked;
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         askWindowManager(handle, asked)) {
+        // The window manager counts device pixels; the window is placed in Qt's own, which
+        // differ from them under a scale factor.
+        const qreal ratio = handle->devicePixelRatio();
+        if (ratio > 0 && ratio != 1.0)
+            asked = QMargins(qRound(asked.left() / ratio), qRound(asked.top() / ratio),
+                             qRound(asked.right() / ratio), qRound(asked.bottom() / ratio));
         window->setProperty(kKnownMargins, QVariant::fromValue(asked));
         return asked;
     }
