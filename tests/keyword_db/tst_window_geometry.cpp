@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ namespace {
 // An X server of our own with openbox running on it, for the life of the test program.
 class XSession {
 public:
-    XSession() {
+    // A screen of 1920 x 1080 in Qt's pixels: `scale` times as many device pixels.
+    explicit XSession(int scale) : m_scale(scale) {
         if (!m_home.isValid()) {
             m_error = "no temporary folder";
             return;
@@ -102,9 +104,11 @@ private:
             m_error = "pipe failed";
             return false;
         }
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          "1920x1080x24", "-nolisten", "tcp", "-nolisten", "unix"},
-                         environment(), fds[0]);
+        m_server =
+            spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                   std::to_string(1920 * m_scale) + "x" + std::to_string(1080 * m_scale) + "x24",
+                   "-nolisten", "tcp", "-nolisten", "unix"},
+                  environment(), fds[0]);
         close(fds[1]);
         if (m_server < 0) {
             close(fds[0]);
@@ -182,6 +186,7 @@ private:
         waitpid(pid, nullptr, 0);
     }
 
+    int m_scale = 1;
     QTemporaryDir m_home;
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
@@ -215,7 +220,47 @@ QRect outerFrame(QWidget* window) {
         w = parent;
     }
     xcb_disconnect(c);
+    // The X server counts device pixels; under a scale factor Qt's pixels are larger.
+    const qreal ratio = window->devicePixelRatio();
+    if (ratio != 1.0)
+        result = QRect(qRound(result.x() / ratio), qRound(result.y() / ratio),
+                       qRound(result.width() / ratio), qRound(result.height() / ratio));
     return result;
+}
+
+// Under a scale factor the window manager's one-pixel borders are half of one of Qt's
+// pixels, so a frame can stand half a pixel away from any place Qt can name.
+int slack() {
+    return qEnvironmentVariableIntValue("QM_TEST_SCALE") > 1 ? 1 : 0;
+}
+
+bool sameFrame(const QRect& actual, const QRect& expected) {
+    const int d = slack();
+    return std::abs(actual.left() - expected.left()) <= d &&
+           std::abs(actual.top() - expected.top()) <= d &&
+           std::abs(actual.right() - expected.right()) <= d &&
+           std::abs(actual.bottom() - expected.bottom()) <= d;
+}
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The frame a settings section stores.
+QRect storedFrame(const QByteArray& settings, const QByteArray& section) {
+    const qsizetype start = settings.indexOf("[" + section + "]");
+    if (start < 0)
+        return {};
+    const qsizetype end = settings.indexOf("\r\n[", start + 1);
+    const QByteArray text = settings.mid(start, end < 0 ? -1 : end - start);
+    const auto value = [&](const QByteArray& key) {
+        const qsizetype at = text.indexOf("\r\n" + key + "=");
+        if (at < 0)
+            return 0;
+        const qsizetype from = at + key.size() + 3;
+        return text.mid(from, text.indexOf("\r\n", from) - from).toInt();
+    };
+    return QRect(value("Left"), value("Top"), value("Width"), value("Height"));
 }
 
 QByteArray mainForm(const QRect& frame) {
@@ -238,7 +283,8 @@ QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
                                  30000);
         // Framed by the window manager: there is a title bar above the client area.
         QTRY_VERIFY_WITH_TIMEOUT(outerFrame(Form1).height() > Form1->height(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(outerFrame(Form1), expected, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(Form1), expected),
+                                  qPrintable(describe(outerFrame(Form1))), 30000);
     }();
     if (QTest::currentTestFailed())
         return {};
@@ -276,7 +322,8 @@ QRect showAndExitTagger(const QRect& expected) {
             frmTaggerPro->windowHandle() && frmTaggerPro->windowHandle()->isExposed(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(outerFrame(frmTaggerPro).height() > frmTaggerPro->height(), 30000);
         if (expected.isValid())
-            QTRY_COMPARE_WITH_TIMEOUT(outerFrame(frmTaggerPro), expected, 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(frmTaggerPro), expected),
+                                      qPrintable(describe(outerFrame(frmTaggerPro))), 30000);
         frame = outerFrame(frmTaggerPro);
         frmTaggerPro->ExitBtn->click();
         QTRY_VERIFY_WITH_TIMEOUT(!frmTaggerPro->isVisible(), 30000);
@@ -359,7 +406,8 @@ private slots:
             }
             settings = startAndClose(settings, expected);
             QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
-            QVERIFY(settings.startsWith(mainForm(expected)));
+            QVERIFY2(sameFrame(storedFrame(settings, "MainForm"), expected),
+                     qPrintable(describe(storedFrame(settings, "MainForm"))));
             if (run == 0)
                 first = settings;
             else
@@ -389,7 +437,7 @@ private slots:
         QFETCH(QRect, shown);
         const QByteArray written = startAndClose(mainForm(stored), shown);
         QVERIFY(!written.isEmpty());
-        QVERIFY2(written.startsWith(mainForm(shown)), written.constData());
+        QVERIFY2(sameFrame(storedFrame(written, "MainForm"), shown), written.constData());
     }
 
     // The tagger first shows its designed client area at the screen's corner; from then on
@@ -402,12 +450,14 @@ private slots:
         probe.start();
         const QRect first = showAndExitTagger(QRect());
         QVERIFY(first.isValid());
-        QCOMPARE(first.topLeft(), QPoint(0, 0));
+        QVERIFY(sameFrame(QRect(first.topLeft(), QSize(1, 1)), QRect(0, 0, 1, 1)));
         const QSize frame = first.size() - frmTaggerPro->size();
-        QCOMPARE(first.size(), QSize(1049, 855) + frame);
+        QVERIFY(sameFrame(QRect(QPoint(0, 0), first.size()),
+                          QRect(QPoint(0, 0), QSize(1049, 855) + frame)));
         QVERIFY(probe.close());
         const QByteArray written = taggerSectionOf(probe.settings());
-        QCOMPARE(written, taggerSection(first));
+        QVERIFY2(sameFrame(storedFrame(probe.settings(), "frmAITagger"), first),
+                 written.constData());
 
         QByteArray settings = probe.settings();
         for (int run = 0; run < 3; ++run) {
@@ -435,7 +485,7 @@ private slots:
         QFETCH(QRect, shown);
         const QByteArray written = taggerRun(kKey + taggerSection(stored), 2, shown);
         QVERIFY(!written.isEmpty());
-        QCOMPARE(taggerSectionOf(written), taggerSection(shown));
+        QVERIFY2(sameFrame(storedFrame(written, "frmAITagger"), shown), written.constData());
     }
 
     // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
@@ -520,12 +570,17 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    XSession session;
+    // QM_TEST_SCALE=2 runs every case again at scale factor 2, where the window manager's
+    // device pixels and Qt's pixels differ.
+    const int scale = std::max(1, qEnvironmentVariableIntValue("QM_TEST_SCALE"));
+    XSession session(scale);
     if (!session.ready()) {
         std::fprintf(stderr, "No X session for the test: %s\n", session.error().c_str());
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (scale != 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     int result = 0;
     {
         QApplication app(argc, argv);
