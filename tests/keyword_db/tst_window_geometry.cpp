@@ -263,8 +263,9 @@ QRect storedFrame(const QByteArray& settings, const QByteArray& section) {
     return QRect(value("Left"), value("Top"), value("Width"), value("Height"));
 }
 
-QByteArray mainForm(const QRect& frame) {
-    return "[MainForm]\r\nWidth=" + QByteArray::number(frame.width()) +
+// A settings section that stores a frame.
+QByteArray frameSection(const QByteArray& section, const QRect& frame) {
+    return "[" + section + "]\r\nWidth=" + QByteArray::number(frame.width()) +
            "\r\nHeight=" + QByteArray::number(frame.height()) +
            "\r\nLeft=" + QByteArray::number(frame.x()) +
            "\r\nTop=" + QByteArray::number(frame.y()) + "\r\n";
@@ -293,11 +294,12 @@ QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
     return program.settings();
 }
 
+QByteArray mainForm(const QRect& frame) {
+    return frameSection("MainForm", frame);
+}
+
 QByteArray taggerSection(const QRect& frame) {
-    return "[frmAITagger]\r\nWidth=" + QByteArray::number(frame.width()) +
-           "\r\nHeight=" + QByteArray::number(frame.height()) +
-           "\r\nLeft=" + QByteArray::number(frame.x()) +
-           "\r\nTop=" + QByteArray::number(frame.y()) + "\r\n";
+    return frameSection("frmAITagger", frame);
 }
 
 // The tagger's section of a settings file, up to the next section.

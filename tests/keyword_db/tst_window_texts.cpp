@@ -62,9 +62,7 @@ private slots:
         m_program->start();
     }
     void cleanup() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != Form1 && w->isVisible())
-                w->hide();
+        ProgramFixture::hideAllButMain();
         m_program.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -33,6 +34,12 @@ bool ProgramFixture::close() {
     const bool closed = Form1->close();
     QCoreApplication::processEvents();
     return closed;
+}
+
+void ProgramFixture::hideAllButMain() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Form1 && w->isVisible())
+            w->hide();
 }
 
 namespace {

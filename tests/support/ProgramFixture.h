@@ -32,6 +32,8 @@ public:
     void start();
     // Closes the main window through its close handlers; returns whether it closed.
     bool close();
+    // Hides every other window that a test showed, leaving the main window as it is.
+    static void hideAllButMain();
 
     // A keyword database with the program's table at a path relative to the folder.
     static void makeDatabase(const QString& path, const QList<FixtureRecord>& records);
