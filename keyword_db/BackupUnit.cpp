@@ -4,6 +4,7 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Errors.h"
 #include "platform/Zip.h"
 
@@ -89,7 +90,10 @@ TBackupForm::TBackupForm(QWidget* owner)
         QStringLiteral("Backup all necessary files and save them to the selected location "),
         "cxLabel1", backup);
     cxButton2 = button(QStringLiteral("Choose location"), "cxButton2", backup);
-    LocationLabel = wrappedLabel(kNoLocation, "LocationLabel", backup);
+    // A long path is shortened in its middle, so that both its folder and its file name
+    // show; the whole path is in the tooltip.
+    LocationLabel = new platform::ElidedLabel(kNoLocation, backup);
+    LocationLabel->setObjectName(QStringLiteral("LocationLabel"));
     QFont bold = LocationLabel->font();
     bold.setBold(true);
     LocationLabel->setFont(bold);

@@ -13,6 +13,7 @@ class QMenu;
 
 namespace platform {
 class IniFile;
+class WindowFrame;
 } // namespace platform
 
 namespace tagger {
@@ -231,6 +232,8 @@ private:
     // Set when "AI Tagging" starts a request and cleared when it completes or fails to start;
     // nothing else changes it.
     bool m_requestInFlight = false;
+    // The stored place and size are the frame's, title bar included.
+    platform::WindowFrame* m_frame = nullptr;
 
     // Connections of the output commands.
     void wireOutputHandlers();
