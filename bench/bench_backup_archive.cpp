@@ -282,6 +282,8 @@ int childBackup(const QString& folder, const QString& archive) {
 int childRestore(const QString& archive, const QString& folder) {
     try {
         platform::ZipReader zip(archive);
+        // What the restore checks before it writes anything belongs to its time.
+        zip.checkBeforeExtracting(folder + QLatin1Char('/'));
         const int count = zip.count();
         for (int i = 0; i < count; ++i)
             zip.extractTo(i, folder + QLatin1Char('/'));

@@ -4,6 +4,7 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Errors.h"
 #include "platform/Zip.h"
 
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TBackupForm* BackupForm = nullptr;
 
@@ -87,7 +90,10 @@ TBackupForm::TBackupForm(QWidget* owner)
         QStringLiteral("Backup all necessary files and save them to the selected location "),
         "cxLabel1", backup);
     cxButton2 = button(QStringLiteral("Choose location"), "cxButton2", backup);
-    LocationLabel = wrappedLabel(kNoLocation, "LocationLabel", backup);
+    // A long path is shortened in its middle, so that both its folder and its file name
+    // show; the whole path is in the tooltip.
+    LocationLabel = new platform::ElidedLabel(kNoLocation, backup);
+    LocationLabel->setObjectName(QStringLiteral("LocationLabel"));
     QFont bold = LocationLabel->font();
     bold.setBold(true);
     LocationLabel->setFont(bold);
@@ -226,6 +232,19 @@ void TBackupForm::cxButton3Click() {
     if (chosen.isEmpty())
         return;
 
+    // An archive that would write far more than it holds, or more than the disk can take, is
+    // refused before anything changes: the database stays open and the program folder as it
+    // was. An archive that cannot be read at all fails below, where extraction starts.
+    std::unique_ptr<platform::ZipReader> zip;
+    std::exception_ptr extractError;
+    try {
+        zip = std::make_unique<platform::ZipReader>(chosen.first());
+    } catch (...) {
+        extractError = std::current_exception();
+    }
+    if (zip)
+        zip->checkBeforeExtracting(common::programFolder());
+
     platform::Connection* connection = DM->FDConnection1;
     platform::Query* records = DM->FDQuery1;
     records->Close();
@@ -246,16 +265,16 @@ void TBackupForm::cxButton3Click() {
         records->EnableControls();
     clearItemsKeepingText(Form1->GroupCombo);
 
-    std::exception_ptr extractError;
-    try {
-        platform::ZipReader zip(chosen.first());
-        const QString folder = common::programFolder();
-        const int count = zip.count();
-        for (int i = 0; i < count; ++i)
-            zip.extractTo(i, folder);
-        zip.close();
-    } catch (...) {
-        extractError = std::current_exception();
+    if (zip) {
+        try {
+            const QString folder = common::programFolder();
+            const int count = zip->count();
+            for (int i = 0; i < count; ++i)
+                zip->extractTo(i, folder);
+        } catch (...) {
+            extractError = std::current_exception();
+        }
+        zip->close();
     }
     if (!extractError)
         platform::showMessage(QStringLiteral(

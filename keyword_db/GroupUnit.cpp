@@ -8,13 +8,19 @@
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TGroupFrm* GroupFrm = nullptr;
 
@@ -44,8 +50,34 @@ void selectNoItem(QComboBox* combo) {
     combo->clearEditText();
 }
 
+// A combo of group names, which can be long: its list opens wide enough to show each name
+// whole, and a chosen name shows from its start, with the whole name in the tooltip.
+class GroupNameCombo : public QComboBox {
+public:
+    explicit GroupNameCombo(QWidget* parent) : QComboBox(parent) {
+        const auto showStart = [this] { lineEdit()->home(false); };
+        connect(this, &QComboBox::textActivated, this, showStart);
+        connect(this, &QComboBox::currentIndexChanged, this, showStart);
+        connect(this, &QComboBox::editTextChanged, this,
+                [this](const QString& text) { setToolTip(text); });
+    }
+
+    void showPopup() override {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        const int frame = 2 * view()->frameWidth() +
+                          view()->verticalScrollBar()->sizeHint().width() +
+                          4 * view()->fontMetrics().averageCharWidth();
+        const QRect screenArea = screen() ? screen()->availableGeometry() : QRect();
+        const int most = screenArea.isValid() ? screenArea.width() : widest + frame;
+        view()->setMinimumWidth(std::min(widest + frame, most));
+        QComboBox::showPopup();
+    }
+};
+
 QComboBox* groupCombo(const char* name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new GroupNameCombo(parent);
     combo->setObjectName(QLatin1String(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);

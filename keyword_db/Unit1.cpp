@@ -6,6 +6,7 @@
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
 #include "platform/EditListCombo.h"
+#include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
@@ -135,7 +136,6 @@ QWidget* TForm1::buildCreateCard() {
     metaLayout->addWidget(caption(QStringLiteral("Number:"), meta), 4, 1, Qt::AlignRight);
     metaLayout->addWidget(Label9, 4, 2);
     metaLayout->addWidget(cxRichEdit1, 5, 0, 1, 3);
-    cxRichEdit1->setTabChangesFocus(true);
     cxCheckEdit = named(new QLineEdit(meta), "cxCheckEdit");
     metaLayout->addWidget(caption(QStringLiteral("Add and check:"), meta), 6, 0);
     metaLayout->addWidget(cxCheckEdit, 7, 0, 1, 3);
@@ -264,6 +264,10 @@ QWidget* TForm1::buildCreateCard() {
     side->addStretch(1);
     side->addWidget(ExitBtn);
 
+    // "Exit" stands on the row of the boxes' own buttons: as far above the bottom as their
+    // frame and inner margin put them.
+    side->setContentsMargins(
+        0, 0, 0, meta->contentsMargins().bottom() + metaLayout->contentsMargins().bottom());
     grid->addWidget(meta, 0, 0);
     grid->addWidget(batch, 0, 1);
     grid->addLayout(side, 0, 2);
@@ -304,7 +308,7 @@ QWidget* TForm1::buildSearchCard() {
                          {QStringLiteral("Keys"), QStringLiteral("Keys"), 500}});
     cxGrid1->setSortField(QStringLiteral("Title"));
     cxGrid1->setGroupableField(QStringLiteral("Group"));
-    cxGrid1->setSelectionColor(QColor(206, 223, 214));
+    cxGrid1->setSelectionColor(platform::gridSelectionColor());
     cxGrid1->setDataSource(DataSource1);
 
     GridPopup = named(new QMenu(this), "GridPopup");

@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstring>
+#include <memory>
+
 namespace platform {
 
 namespace {
@@ -57,6 +60,38 @@ QByteArray jsonString(const QString& text) {
     return out;
 }
 
+qsizetype base64Size(qsizetype bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
+// Standard base64 with padding, appended in place: QByteArray::toBase64 makes a copy and
+// takes several times longer on a photo.
+void appendBase64(QByteArray& out, const QByteArray& bytes) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype start = out.size();
+    out.resize(start + base64Size(bytes.size()));
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3) {
+        const unsigned group = unsigned(from[i]) << 16 | unsigned(from[i + 1]) << 8 | from[i + 2];
+        *to++ = alphabet[group >> 18];
+        *to++ = alphabet[group >> 12 & 63];
+        *to++ = alphabet[group >> 6 & 63];
+        *to++ = alphabet[group & 63];
+    }
+    const qsizetype left = bytes.size() - whole;
+    if (left > 0) {
+        const unsigned group =
+            unsigned(from[whole]) << 16 | (left == 2 ? unsigned(from[whole + 1]) << 8 : 0u);
+        *to++ = alphabet[group >> 18];
+        *to++ = alphabet[group >> 12 & 63];
+        *to++ = left == 2 ? alphabet[group >> 6 & 63] : '=';
+        *to++ = '=';
+    }
+}
+
 QString imageMimeType(const QByteArray& bytes, const QString& path) {
     static const QMimeDatabase database;
     const QMimeType byContent = database.mimeTypeForData(bytes);
@@ -79,11 +114,13 @@ QString cleanedKey(const QString& key) {
     return result;
 }
 
-// Failures below HTTP: no connection, reset, cut off, timed out or cancelled. Such a request
-// has no HTTP answer to report, even when a status line had already come.
+// Failures below HTTP: no connection, reset, cut off, timed out or cancelled, or closed before
+// the answer (which Qt would have met by sending the request again). Such a request has no
+// HTTP answer to report, even when a status line had already come.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
     const int code = int(error);
-    return (code >= 1 && code <= 9) || code == 99 || (code >= 101 && code <= 199);
+    return (code >= 1 && code <= 9) || code == 99 || (code >= 101 && code <= 199) ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 // The text parts of the first candidate of a generateContent answer, joined; false when the
@@ -108,6 +145,51 @@ bool replyText(const QByteArray& body, QString* text) {
     }
     *text = joined;
     return true;
+}
+
+// The request body, readable once from start to end. Qt's HTTP layer sends a request again by
+// itself when its connection closes before an answer, on a fresh connection too; a POST that
+// the service already read would then be billed twice, and the second answer reported as if
+// it were the first. A body that cannot be rewound makes that resend fail instead, so the
+// request ends with no answer.
+class OnceBody : public QIODevice {
+public:
+    explicit OnceBody(const QByteArray& bytes, QObject* parent)
+        : QIODevice(parent), m_bytes(bytes) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = qMin(maxSize, qint64(m_bytes.size()) - m_read);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+bool isRedirection(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 // A time-out of 0 or less waits without limit.
@@ -153,43 +235,104 @@ public:
     }
 
     void send(const Job& job) {
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        QNetworkRequest request(job.url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        // The key travels in a header, never in the address, so it stays out of logs.
-        request.setRawHeader("x-goog-api-key", job.key);
-        // A redirect elsewhere would carry the key header along.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-
-        QNetworkReply* reply = m_network->post(request, body(job));
-        m_replies.append(reply);
-        watchTimeouts(reply, job.connectTimeoutMs, job.readTimeoutMs);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+        auto request = std::make_shared<Request>();
+        request->job = job;
+        request->body = body(job);
+        request->url = job.url;
+        post(request);
     }
 
 private:
+    // One request through its redirections.
+    struct Request {
+        Job job;
+        QByteArray body;
+        QUrl url;
+        bool post = true; // false once a redirection turned it into a GET
+        int redirections = 0;
+    };
+
+    void post(const std::shared_ptr<Request>& request) {
+        // Each request goes on a connection of its own: a kept connection that the service
+        // closed meanwhile would otherwise need the resend this component refuses.
+        auto* network = new QNetworkAccessManager(this);
+        QNetworkRequest http(request->url);
+        // The key travels in a header, never in the address, so it stays out of logs.
+        http.setRawHeader("x-goog-api-key", request->job.key);
+        // Redirections are followed below, to the same origin only: the key header goes along.
+        http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::ManualRedirectPolicy);
+        // HTTP/1.1 throughout, the protocol whose failures the tests reproduce.
+        http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        QNetworkReply* reply = nullptr;
+        if (request->post) {
+            http.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/json"));
+            http.setHeader(QNetworkRequest::ContentLengthHeader, request->body.size());
+            http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            auto* once = new OnceBody(request->body, network);
+            reply = network->post(http, once);
+        } else {
+            reply = network->get(http);
+        }
+        m_replies.append(reply);
+        watchTimeouts(reply, request->job.connectTimeoutMs, request->job.readTimeoutMs);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, network, request] {
+            m_replies.removeOne(reply);
+            network->deleteLater(); // and the reply with it, once this is done
+            if (!follow(reply, request))
+                finish(reply);
+        });
+    }
+
+    // Sends the request on to where a redirection to the same origin points; false when the
+    // reply is no such redirection or too many came.
+    bool follow(QNetworkReply* reply, const std::shared_ptr<Request>& request) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isRedirection(status) || request->redirections >= kMaximumRedirections)
+            return false;
+        const QUrl target = request->url.resolved(
+            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (!target.isValid() || !sameOrigin(target, request->url))
+            return false;
+        ++request->redirections;
+        request->url = target;
+        // As browsers do: 307 and 308 repeat the POST, the older codes fetch the new place.
+        if (status != 307 && status != 308)
+            request->post = false;
+        post(request);
+        return true;
+    }
+
+    static constexpr int kMaximumRedirections = 50;
+
+    // Built in one buffer of the final size: a photo's base64 runs to megabytes.
     static QByteArray body(const Job& job) {
-        QByteArray parts;
-        for (const Attached& file : job.files) {
-            if (!parts.isEmpty())
-                parts += ',';
-            parts += "{\"inline_data\":{\"mime_type\":" +
-                     jsonString(imageMimeType(file.bytes, file.path)) + ",\"data\":\"";
-            parts += file.bytes.toBase64();
-            parts += "\"}}";
-        }
-        if (!job.prompt.isEmpty()) {
-            if (!parts.isEmpty())
-                parts += ',';
-            parts += "{\"text\":" + jsonString(job.prompt) + '}';
-        }
+        const QByteArray prompt = job.prompt.isEmpty() ? QByteArray() : jsonString(job.prompt);
+        qsizetype size = 256 + prompt.size();
+        for (const Attached& file : job.files)
+            size += 96 + base64Size(file.bytes.size());
         QByteArray result;
-        result.reserve(parts.size() + 160);
+        result.reserve(size);
         result += "{\"contents\":[{\"role\":\"user\",\"parts\":[";
-        result += parts;
+        bool first = true;
+        for (const Attached& file : job.files) {
+            if (!first)
+                result += ',';
+            first = false;
+            result += "{\"inline_data\":{\"mime_type\":";
+            result += jsonString(imageMimeType(file.bytes, file.path));
+            result += ",\"data\":\"";
+            appendBase64(result, file.bytes);
+            result += "\"}}";
+        }
+        if (!prompt.isEmpty()) {
+            if (!first)
+                result += ',';
+            result += "{\"text\":";
+            result += prompt;
+            result += '}';
+        }
         result += "]}],\"generationConfig\":{\"temperature\":";
         result += QByteArray::number(job.temperature, 'g', QLocale::FloatingPointShortest);
         result += ",\"responseMimeType\":\"application/json\"}}";
@@ -217,17 +360,26 @@ private:
     }
 
     void finish(QNetworkReply* reply) {
-        m_replies.removeOne(reply);
-        reply->deleteLater();
         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
 
+        const int answered = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+        // Qt rewinds the body for every 307 or 308 it reads, followed or not; one that is not
+        // followed is an answer all the same.
+        const bool redirection =
+            error == QNetworkReply::ContentReSendError && isRedirection(answered);
+
         Outcome outcome;
-        outcome.status =
-            isTransportFailure(error) || !statusAttribute.isValid() ? 0 : statusAttribute.toInt();
-        outcome.httpResult =
-            error == QNetworkReply::NoError ? QString::fromUtf8(body) : reply->errorString();
+        outcome.status = isTransportFailure(error) && !redirection ? 0 : answered;
+        if (error == QNetworkReply::NoError)
+            outcome.httpResult = QString::fromUtf8(body);
+        else if (redirection)
+            outcome.httpResult = QStringLiteral("Redirection not followed");
+        else if (error == QNetworkReply::ContentReSendError)
+            outcome.httpResult = QStringLiteral("Connection closed before an answer came");
+        else
+            outcome.httpResult = reply->errorString();
         outcome.readable = outcome.status >= 200 && outcome.status <= 299 &&
                            error == QNetworkReply::NoError && replyText(body, &outcome.text);
 
@@ -238,7 +390,6 @@ private:
     }
 
     CloudAI* m_owner;
-    QNetworkAccessManager* m_network = nullptr;
     QList<QNetworkReply*> m_replies;
 };
 

@@ -95,7 +95,7 @@ private:
                     return true;
             }
         }
-        if (keyPress.empty())
+        if (keyPress.empty() || movesFocus(event))
             return false;
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         const QString typed = enter ? QStringLiteral("\r") : event->text();
@@ -108,6 +108,13 @@ private:
         if (!kept.isEmpty())
             insertTyped(kept);
         return true;
+    }
+
+    // Tab and Shift+Tab go to the next or previous control rather than into the text, so
+    // they are never typed characters.
+    static bool movesFocus(const QKeyEvent* event) {
+        return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     }
 
     void filterCommit(QInputMethodEvent* event) {

@@ -43,6 +43,24 @@ public:
             plain.state &= ~QStyle::State_Selected;
         }
         QStyledItemDelegate::paint(painter, plain, index);
+        // While the keyboard is in the grid its row wears a frame, so that Tab visibly lands
+        // here.
+        if ((option.state & QStyle::State_Selected) && m_grid->hasFocus()) {
+            const QRect r = option.rect;
+            painter->save();
+            painter->setPen(
+                (color.isValid() ? color : option.palette.color(QPalette::Highlight)).darker(170));
+            painter->drawLine(r.topLeft(), r.topRight());
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+            const QHeaderView* header = m_grid->header();
+            if (header->visualIndex(index.column()) == 0 ||
+                m_grid->isFirstColumnSpanned(index.row(), index.parent()))
+                painter->drawLine(r.topLeft(), r.bottomLeft());
+            if (header->visualIndex(index.column()) == header->count() - 1 ||
+                m_grid->isFirstColumnSpanned(index.row(), index.parent()))
+                painter->drawLine(r.topRight(), r.bottomRight());
+            painter->restore();
+        }
     }
 
 private:
@@ -693,6 +711,16 @@ void DBGrid::setSelectionColor(const QColor& color) {
         pal.setColor(group, QPalette::HighlightedText, pal.color(group, QPalette::Text));
     }
     setPalette(pal);
+    viewport()->update();
+}
+
+void DBGrid::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DBGrid::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
     viewport()->update();
 }
 

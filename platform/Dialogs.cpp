@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -32,6 +35,45 @@ QMessageBox::Icon iconFor(BoxKind kind) {
     }
     return QMessageBox::NoIcon;
 }
+
+// The window a box or file dialog belongs to: the modal dialog in charge, else the active
+// window, else a shown window that stays on top. The focus may still be on its way back to a
+// dialog when the next box opens (after a file dialog closes, for example), so the modal
+// dialog counts before the active window. The window manager keeps a box above the window it
+// belongs to.
+QWidget* ownerOfNextDialog() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    }
+    return nullptr;
+}
+
+// A dialog over a window that stays on top stays on top too, so that no window manager
+// puts it underneath.
+void stayAboveOwner(QWidget* dialog) {
+    const QWidget* owner = dialog->parentWidget();
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// Room for a caption in the title bar the window manager draws: the text in a bold face (as
+// most title bars set it) beside the window's icon and up to four buttons, each about as wide
+// as the bar is high.
+int captionRoom(const QWidget* box, const QString& caption, const QMargins& frame) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Where the platform does not know the frame yet, a bar about half as high again as a line.
+    const int bar = std::max(frame.top(), metrics.height() * 3 / 2);
+    return metrics.horizontalAdvance(caption) + 5 * bar + 2 * metrics.averageCharWidth() -
+           frame.left() - frame.right();
+}
 } // namespace
 
 Dialogs& Dialogs::instance() {
@@ -46,7 +88,7 @@ void Dialogs::install(Dialogs* dialogs) {
 // A message box stands centred on the screen, or with its top-left corner where the caller
 // puts it; either way the frame, title bar included, is what is placed. Its size is final only
 // once the box has laid itself out on showing, so the place is set then, before the box
-// appears. It still belongs to the active window, which keeps it above that window.
+// appears. It still belongs to the window in charge, which keeps it above that window.
 class PlacedMessageBox : public QMessageBox {
 public:
     PlacedMessageBox(const BoxRequest& request)
@@ -56,13 +98,26 @@ public:
                       request.text,
                       request.buttons == BoxButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                            : QMessageBox::Ok,
-                      QApplication::activeWindow()),
-          m_topLeft(request.topLeft) {}
+                      ownerOfNextDialog()),
+          m_topLeft(request.topLeft) {
+        stayAboveOwner(this);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         const QMargins margins = frameMarginsOf(this);
+        // The box sizes itself to its text and buttons; a short text leaves too little room
+        // for the caption, which the title bar would then cut.
+        const int room = captionRoom(this, windowTitle(), margins);
+        QWidget* label = findChild<QWidget*>(QStringLiteral("qt_msgbox_label"));
+        if (width() < room && label) {
+            // The box fixes its own size from its layout whenever that changes, so the text
+            // is given the room and the box asked to size itself again now.
+            label->setMinimumWidth(label->width() + room - width());
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &relayout);
+        }
         const QSize frame = size().grownBy(margins);
         QPoint at;
         if (m_topLeft) {
@@ -89,8 +144,8 @@ BoxResult QtDialogs::showBox(const BoxRequest& request) {
 }
 
 QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDir,
-                       request.filter);
+    QFileDialog dialog(ownerOfNextDialog(), request.title, request.initialDir, request.filter);
+    stayAboveOwner(&dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (request.mode == FileDialogRequest::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -116,7 +171,9 @@ QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {
-    const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
+    QColorDialog dialog(initial, ownerOfNextDialog());
+    stayAboveOwner(&dialog);
+    const QColor chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;

@@ -30,17 +30,26 @@ void ImageBox::clear() {
     assign(QImage(), QByteArray(), QByteArray());
 }
 
-bool ImageBox::loadFromData(const QByteArray& data) {
+ImageBox::Decoded ImageBox::decode(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
-    if (image.isNull())
+    Decoded decoded;
+    decoded.format = reader.format();
+    decoded.image = reader.read();
+    return decoded;
+}
+
+bool ImageBox::loadDecoded(const QByteArray& data, const Decoded& decoded) {
+    if (decoded.image.isNull())
         return false;
-    assign(image, data, format);
+    assign(decoded.image, data, decoded.format);
     return true;
+}
+
+bool ImageBox::loadFromData(const QByteArray& data) {
+    return loadDecoded(data, decode(data));
 }
 
 void ImageBox::setImage(const QImage& image) {

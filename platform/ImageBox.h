@@ -28,6 +28,16 @@ public:
     void clear();
     // Loads encoded picture bytes. False, leaving the box as it was, when they do not decode.
     bool loadFromData(const QByteArray& data);
+    // The picture loadFromData takes from encoded bytes (null when they do not decode), and
+    // their format. Touches no widget, so a large picture can be decoded on another thread
+    // and handed to loadDecoded.
+    struct Decoded {
+        QImage image;
+        QByteArray format;
+    };
+    static Decoded decode(const QByteArray& data);
+    // loadFromData with the bytes already decoded by decode().
+    bool loadDecoded(const QByteArray& data, const Decoded& decoded);
     // Takes a picture that has no encoded form (a pasted one); it is kept as PNG.
     void setImage(const QImage& image);
     // Writes the picture's bytes, replacing the file. An empty box writes nothing. Raises

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -55,11 +60,87 @@ QPalette makePalette(const PaletteColors& c) {
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(140, 140, 140));
     return pal;
 }
+// Fusion as the program draws it: buttons of message boxes and dialogs carry their caption
+// only, as office programs show them, whatever the desktop theme would add.
+class ProgramStyle : public QProxyStyle {
+public:
+    explicit ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A caption keeps some room to the button's edges, also in a font wider than the one the
+    // windows were designed for.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type == CT_PushButton && button && !button->text.isEmpty()) {
+            const int caption = button->fontMetrics.horizontalAdvance(button->text);
+            size.setWidth(std::max(size.width(), caption + 2 * kCaptionPadding));
+        }
+        return size;
+    }
+
+    // Scroll bars as office programs draw them: a pale track and a clearly darker handle, so
+    // that the handle, not the track, reads as the part of the text on screen.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = bar->palette;
+        painter->save();
+        painter->fillRect(bar->rect, trackColor(palette));
+        const bool enabled = bar->state & State_Enabled;
+        for (const SubControl arrow : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+            QStyleOption indicator(*bar);
+            indicator.rect = subControlRect(control, bar, arrow, widget);
+            const bool horizontal = bar->orientation == Qt::Horizontal;
+            const bool back = arrow == SC_ScrollBarSubLine;
+            const PrimitiveElement element =
+                horizontal ? (back ? PE_IndicatorArrowLeft : PE_IndicatorArrowRight)
+                           : (back ? PE_IndicatorArrowUp : PE_IndicatorArrowDown);
+            proxy()->drawPrimitive(element, &indicator, painter, widget);
+        }
+        const QRect handle = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        if (enabled && handle.isValid() && bar->maximum > bar->minimum) {
+            QColor colour = handleColor(palette);
+            if (bar->state & State_Sunken && bar->activeSubControls & SC_ScrollBarSlider)
+                colour = colour.darker(130);
+            else if (bar->state & State_MouseOver && bar->activeSubControls & SC_ScrollBarSlider)
+                colour = colour.darker(115);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour);
+            const QRectF inner = QRectF(handle).adjusted(2, 2, -2, -2);
+            painter->drawRoundedRect(inner, 2, 2);
+        }
+        painter->restore();
+    }
+
+    static QColor trackColor(const QPalette& palette) {
+        return palette.color(QPalette::Base).darker(104);
+    }
+    static QColor handleColor(const QPalette& palette) {
+        const QColor window = palette.color(QPalette::Window);
+        return window.darker(150);
+    }
+
+private:
+    static constexpr int kCaptionPadding = 12;
+};
 } // namespace
 
 void initLookAndFeel(const QString& paletteName) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new ProgramStyle(fusion));
     // The program's texts are laid out for Segoe UI 9 pt; elsewhere the desktop's sans-serif
     // at the same size takes its place.
     QFont font(QStringLiteral("Segoe UI"), 9);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -15,5 +16,10 @@ QStringList skinPaletteNames();
 // Switches the palette; an unknown name leaves the current one and returns false.
 bool setSkinPalette(const QString& name);
 QString skinPaletteName();
+
+// The selected row of every grid, unless the user chose another colour for the record grid.
+inline QColor gridSelectionColor() {
+    return QColor(206, 223, 214);
+}
 
 } // namespace platform

@@ -14,7 +14,10 @@ int windowsLength(const QString& text) {
 }
 } // namespace
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {}
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Tab moves on to the next control, as in every box of the program; a pasted tab stays.
+    setTabChangesFocus(true);
+}
 
 QString Memo::Text() const {
     QString text = toPlainText();

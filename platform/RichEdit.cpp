@@ -77,6 +77,8 @@ private:
 } // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
+    // Tab moves on to the next control, as in every box of the program; a pasted tab stays.
+    setTabChangesFocus(true);
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setViewportMargins(kSelectionBarWidth, 0, 0, 0);

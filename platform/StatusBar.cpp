@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace platform {
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
@@ -19,7 +21,11 @@ QLabel* StatusBar::addPanel(const QString& text, Qt::Alignment alignment, int wi
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(std::max(minWidth, 0));
-    label->setFixedWidth(std::max(width, minWidth));
+    // A fixed caption is never cut: where the font is wider than the one the panel was
+    // designed for, the panel takes the room its caption needs.
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() +
+                       label->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    label->setFixedWidth(std::max({width, minWidth, text.isEmpty() ? 0 : needed}));
     auto* box = static_cast<QHBoxLayout*>(layout());
     box->insertWidget(box->count() - 1, label);
     m_panels.append(label);

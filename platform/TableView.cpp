@@ -1,6 +1,7 @@
 #include "platform/TableView.h"
 
 #include "platform/Dialogs.h"
+#include "platform/LookAndFeel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -93,7 +94,16 @@ TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandar
     setItemDelegate(new CellDelegate(this, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The selected row looks as in the record grid: its pale colour, the text unchanged.
+    QPalette look = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::Highlight, gridSelectionColor());
+        look.setColor(group, QPalette::HighlightedText, look.color(group, QPalette::Text));
+    }
+    setPalette(look);
     setSortingEnabled(false);
+    // Tab leaves the grid for the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
     setWordWrap(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);

@@ -131,19 +131,37 @@ QByteArray toWindows1252(const QString& text) {
     return bytes;
 }
 
+namespace {
+// Decodes what follows a byte-order mark. The mark is already cut off, so a U+FEFF that
+// starts the rest is text and stays (Qt's decoders would drop it as a second mark).
+// Half a surrogate pair in UTF-16 is read as U+FFFD, as a bad sequence is in UTF-8; Qt's
+// decoder passes it on, and no encoding could write it back.
+QString decodeAfterMark(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+} // namespace
+
 DecodedText decodeText(const QByteArray& bytes) {
     DecodedText result;
+    const QByteArrayView view(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         result.encoding = TextEncoding::Utf8Bom;
-        result.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        result.text = decodeAfterMark(QStringConverter::Utf8, view.sliced(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         result.encoding = TextEncoding::Utf16LE;
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        result.text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        result.text = decodeAfterMark(QStringConverter::Utf16LE, view.sliced(2));
     } else if (bytes.startsWith("\xFE\xFF")) {
         result.encoding = TextEncoding::Utf16BE;
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        result.text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        result.text = decodeAfterMark(QStringConverter::Utf16BE, view.sliced(2));
     } else if (isValidUtf8(bytes)) {
         result.encoding = TextEncoding::Utf8;
         result.text = QString::fromUtf8(bytes);
@@ -157,6 +175,9 @@ DecodedText decodeText(const QByteArray& bytes) {
 QByteArray encodeText(const QString& text, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8:
+        // Without a mark, a text that starts with U+FEFF would read as marked and lose it.
+        if (text.startsWith(QChar(0xFEFF)))
+            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         return text.toUtf8();
     case TextEncoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

@@ -24,7 +24,8 @@ struct DecodedText {
 // Windows-1252 (lists and files written by older Windows programs).
 DecodedText decodeText(const QByteArray& bytes);
 
-// The bytes of a text in an encoding, with the byte-order mark the encoding carries.
+// The bytes of a text in an encoding, with the byte-order mark the encoding carries. A text
+// that starts with U+FEFF gets a mark in UTF-8 too, so that it reads back whole.
 QByteArray encodeText(const QString& text, TextEncoding encoding);
 
 bool isValidUtf8(const QByteArray& bytes);

@@ -131,6 +131,12 @@ QMargins frameMarginsOf(QWidget* window) {
     QMargins asked;
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         askWindowManager(handle, asked)) {
+        // The window manager counts device pixels; the window is placed in Qt's own, which
+        // differ from them under a scale factor.
+        const qreal ratio = handle->devicePixelRatio();
+        if (ratio > 0 && ratio != 1.0)
+            asked = QMargins(qRound(asked.left() / ratio), qRound(asked.top() / ratio),
+                             qRound(asked.right() / ratio), qRound(asked.bottom() / ratio));
         window->setProperty(kKnownMargins, QVariant::fromValue(asked));
         return asked;
     }
@@ -179,7 +185,18 @@ void WindowFrame::applyMinimum(const QMargins& margins) {
 
 QRect WindowFrame::frameGeometry() const {
     const QWindow* handle = m_window->windowHandle();
-    return handle ? handle->frameGeometry() : m_window->frameGeometry();
+    if (handle && m_window->isVisible() && m_window->testAttribute(Qt::WA_Mapped))
+        return handle->frameGeometry();
+    // Once unmapped the window manager takes its frame away, and the platform may then report
+    // the client area alone.
+    if (m_wanted.isValid())
+        return m_wanted;
+    return QRect(m_window->pos(), m_window->size().grownBy(frameMarginsOf(m_window)));
+}
+
+void WindowFrame::setClientSize(const QSize& size) {
+    const QMargins margins = frameMarginsOf(m_window);
+    setFrameGeometry(QRect(frameGeometry().topLeft(), size.grownBy(margins)));
 }
 
 void WindowFrame::setFrameGeometry(const QRect& frame) {
@@ -236,6 +253,15 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
                     place(margins);
                 }
             }
+            break;
+        case QEvent::Hide:
+            // Where the frame stood, for the next showing and for a close that asks after
+            // the window has gone.
+            if (const QWindow* handle = m_window->windowHandle()) {
+                if (!handle->frameMargins().isNull() || !m_wanted.isValid())
+                    m_wanted = handle->frameGeometry();
+            }
+            m_verifying = false;
             break;
         case QEvent::Move:
         case QEvent::Resize:

@@ -43,7 +43,10 @@ public:
     // Puts the frame at `frame` (held at the minimum size; moved onto a screen when its title
     // bar would be outside every one). Best called before the window is mapped.
     void setFrameGeometry(const QRect& frame);
-    // The frame as it stands.
+    // Gives the client area `size`, the frame's top-left corner staying where it stands.
+    void setClientSize(const QSize& size);
+    // The frame as it stands; while the window is hidden, where it stood when it was last
+    // shown, or where it will stand when it is shown.
     QRect frameGeometry() const;
 
 protected:

@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -47,6 +50,143 @@ void put16(char* p, quint16 v) {
     p[1] = char(v >> 8);
 }
 
+// One record of a central directory, its zip64 fields applied.
+struct DirectoryRecord {
+    qint64 at = 0; // position of the record in the directory's bytes
+    quint64 localOffset = 0;
+    quint64 compressedSize = 0;
+    quint64 size = 0;
+    quint32 crc = 0;
+    quint16 method = 0;
+};
+
+struct CentralDirectory {
+    qint64 offset = 0; // in the file
+    QByteArray bytes;
+    std::vector<DirectoryRecord> records;
+};
+
+// Where end records may stand: every "PK\5\6" in the file's last 64 KiB and 22 bytes (a
+// comment may follow the real one), the last first.
+std::vector<qint64> endRecordCandidates(QFile& file) {
+    const qint64 size = file.size();
+    const qint64 tailSize = qMin<qint64>(size, 0xffff + 22);
+    file.seek(size - tailSize);
+    const QByteArray tail = file.read(tailSize);
+    std::vector<qint64> candidates;
+    for (qsizetype at = tail.lastIndexOf(QByteArray("PK\x05\x06", 4)); at >= 0;
+         at = at > 0 ? tail.lastIndexOf(QByteArray("PK\x05\x06", 4), at - 1) : -1) {
+        if (tail.size() - at >= 22)
+            candidates.push_back(size - tailSize + at);
+    }
+    return candidates;
+}
+
+// Reads the central directory that the end record at endAt names. False, with a reason, when
+// it cannot be read whole.
+bool readCentralDirectory(QFile& file, qint64 endAt, CentralDirectory* cd, QString* error) {
+    file.seek(endAt);
+    const QByteArray endRecord = file.read(22);
+    if (endRecord.size() != 22) {
+        *error = QStringLiteral("The archive has no end record");
+        return false;
+    }
+    const char* end = endRecord.constData();
+    quint64 entries = get16(end + 10);
+    quint64 cdSize = get32(end + 12);
+    quint64 cdOffset = get32(end + 16);
+    if (entries == 0xffff || cdSize == 0xffffffffu || cdOffset == 0xffffffffu) {
+        file.seek(endAt - 20);
+        const QByteArray locator = file.read(20);
+        if (endAt < 20 || locator.size() != 20 ||
+            !locator.startsWith(QByteArray("PK\x06\x07", 4))) {
+            *error = QStringLiteral("The archive's large-file record is missing");
+            return false;
+        }
+        const quint64 end64At = get64(locator.constData() + 8);
+        if (end64At > quint64(file.size())) {
+            *error = QStringLiteral("The archive's large-file record is damaged");
+            return false;
+        }
+        file.seek(qint64(end64At));
+        const QByteArray end64 = file.read(56);
+        if (end64.size() != 56 || !end64.startsWith(QByteArray("PK\x06\x06", 4))) {
+            *error = QStringLiteral("The archive's large-file record is damaged");
+            return false;
+        }
+        entries = get64(end64.constData() + 32);
+        cdSize = get64(end64.constData() + 40);
+        cdOffset = get64(end64.constData() + 48);
+    }
+    if (cdOffset > quint64(file.size()) || cdSize > quint64(file.size()) - cdOffset) {
+        *error = QStringLiteral("The archive's directory is cut short");
+        return false;
+    }
+    cd->offset = qint64(cdOffset);
+    file.seek(cd->offset);
+    cd->bytes = file.read(qint64(cdSize));
+    if (quint64(cd->bytes.size()) != cdSize) {
+        *error = QStringLiteral("The archive's directory is cut short");
+        return false;
+    }
+    // Each record takes at least 46 bytes, which bounds a count no directory can hold.
+    if (entries > cdSize / 46) {
+        *error = QStringLiteral("The archive's directory is damaged");
+        return false;
+    }
+    cd->records.clear();
+    cd->records.reserve(entries);
+    const char* const bytes = cd->bytes.constData();
+    qint64 pos = 0;
+    for (quint64 i = 0; i < entries; ++i) {
+        if (pos + 46 > cd->bytes.size() ||
+            QByteArray::fromRawData(bytes + pos, 4) != QByteArray("PK\x01\x02", 4)) {
+            *error = QStringLiteral("The archive's directory is damaged");
+            return false;
+        }
+        const char* record = bytes + pos;
+        const int nameLength = get16(record + 28);
+        const int extraLength = get16(record + 30);
+        const int commentLength = get16(record + 32);
+        if (pos + 46 + nameLength + extraLength + commentLength > cd->bytes.size()) {
+            *error = QStringLiteral("The archive's directory is damaged");
+            return false;
+        }
+        DirectoryRecord r;
+        r.at = pos;
+        r.method = get16(record + 10);
+        r.crc = get32(record + 16);
+        r.compressedSize = get32(record + 20);
+        r.size = get32(record + 24);
+        r.localOffset = get32(record + 42);
+        // The zip64 extra field lists, in this order, whichever of the size, the compressed
+        // size and the offset did not fit in 32 bits.
+        const char* extra = record + 46 + nameLength;
+        const char* const extraEnd = extra + extraLength;
+        while (extra + 4 <= extraEnd) {
+            const quint16 id = get16(extra);
+            const quint16 length = get16(extra + 2);
+            if (id == 0x0001) {
+                const char* field = extra + 4;
+                const char* const fieldEnd = qMin(field + length, extraEnd);
+                for (quint64* value : {&r.size, &r.compressedSize, &r.localOffset}) {
+                    if (*value != 0xffffffffu)
+                        continue;
+                    if (field + 8 > fieldEnd)
+                        break;
+                    *value = get64(field);
+                    field += 8;
+                }
+                break;
+            }
+            extra += 4 + length;
+        }
+        cd->records.push_back(r);
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
 // libzip flags a name as UTF-8 only when it holds letters outside ASCII, and clears the flag
 // otherwise. Readers on Windows take the flag as the statement of how every name is written,
 // so every entry of our archives carries it: the central directory and each local header are
@@ -57,98 +197,29 @@ bool flagEveryNameAsUtf8(const QString& path, QString* error) {
         *error = file.errorString();
         return false;
     }
-    const qint64 size = file.size();
-    const qint64 tailSize = qMin<qint64>(size, 0xffff + 22);
-    file.seek(size - tailSize);
-    const QByteArray tail = file.read(tailSize);
-    const int eocd = int(tail.lastIndexOf(QByteArray("PK\x05\x06", 4)));
-    if (eocd < 0 || tail.size() - eocd < 22) {
+    const std::vector<qint64> ends = endRecordCandidates(file);
+    if (ends.empty()) {
         *error = QStringLiteral("The archive has no end record");
         return false;
     }
-    const char* end = tail.constData() + eocd;
-    quint64 entries = get16(end + 10);
-    quint64 cdSize = get32(end + 12);
-    quint64 cdOffset = get32(end + 16);
-    if (entries == 0xffff || cdSize == 0xffffffffu || cdOffset == 0xffffffffu) {
-        const qint64 locatorPos = size - tailSize + eocd - 20;
-        file.seek(locatorPos);
-        const QByteArray locator = file.read(20);
-        if (locator.size() != 20 || !locator.startsWith(QByteArray("PK\x06\x07", 4))) {
-            *error = QStringLiteral("The archive's large-file record is missing");
-            return false;
-        }
-        file.seek(qint64(get64(locator.constData() + 8)));
-        const QByteArray end64 = file.read(56);
-        if (end64.size() != 56 || !end64.startsWith(QByteArray("PK\x06\x06", 4))) {
-            *error = QStringLiteral("The archive's large-file record is damaged");
-            return false;
-        }
-        entries = get64(end64.constData() + 32);
-        cdSize = get64(end64.constData() + 40);
-        cdOffset = get64(end64.constData() + 48);
-    }
-
-    file.seek(qint64(cdOffset));
-    QByteArray directory = file.read(qint64(cdSize));
-    if (quint64(directory.size()) != cdSize) {
-        *error = QStringLiteral("The archive's directory is cut short");
+    CentralDirectory cd;
+    if (!readCentralDirectory(file, ends.front(), &cd, error))
         return false;
-    }
-    std::vector<quint64> localOffsets;
-    localOffsets.reserve(entries);
-    qint64 pos = 0;
-    for (quint64 i = 0; i < entries; ++i) {
-        if (pos + 46 > directory.size() ||
-            QByteArray::fromRawData(directory.constData() + pos, 4) !=
-                QByteArray("PK\x01\x02", 4)) {
-            *error = QStringLiteral("The archive's directory is damaged");
-            return false;
-        }
-        char* record = directory.data() + pos;
+    for (const DirectoryRecord& r : cd.records) {
+        char* record = cd.bytes.data() + r.at;
         put16(record + 8, get16(record + 8) | kUtf8NameFlag);
-        const int nameLength = get16(record + 28);
-        const int extraLength = get16(record + 30);
-        const int commentLength = get16(record + 32);
-        quint64 offset = get32(record + 42);
-        if (offset == 0xffffffffu) {
-            // The zip64 extra field lists, in this order, whichever of the sizes and the
-            // offset did not fit in 32 bits.
-            const char* extra = record + 46 + nameLength;
-            const char* extraEnd = extra + extraLength;
-            while (extra + 4 <= extraEnd) {
-                const quint16 id = get16(extra);
-                const quint16 length = get16(extra + 2);
-                if (id == 0x0001) {
-                    int skip = 0;
-                    if (get32(record + 24) == 0xffffffffu)
-                        skip += 8;
-                    if (get32(record + 20) == 0xffffffffu)
-                        skip += 8;
-                    if (skip + 8 <= length)
-                        offset = get64(extra + 4 + skip);
-                    break;
-                }
-                extra += 4 + length;
-            }
-        }
-        localOffsets.push_back(offset);
-        pos += 46 + nameLength + extraLength + commentLength;
-    }
-
-    for (const quint64 offset : localOffsets) {
-        file.seek(qint64(offset));
+        file.seek(qint64(r.localOffset));
         QByteArray header = file.read(8);
         if (header.size() != 8 || !header.startsWith(QByteArray("PK\x03\x04", 4))) {
             *error = QStringLiteral("A local header of the archive is damaged");
             return false;
         }
         put16(header.data() + 6, get16(header.constData() + 6) | kUtf8NameFlag);
-        file.seek(qint64(offset) + 6);
+        file.seek(qint64(r.localOffset) + 6);
         file.write(header.constData() + 6, 2);
     }
-    file.seek(qint64(cdOffset));
-    if (file.write(directory) != directory.size() || !file.flush()) {
+    file.seek(cd.offset);
+    if (file.write(cd.bytes) != cd.bytes.size() || !file.flush()) {
         *error = file.errorString();
         return false;
     }
@@ -284,22 +355,43 @@ ZipEntryInfo ZipReader::entry(int index) const {
 }
 
 namespace {
+// The uncompressed size an entry's records state.
+quint64 declaredSize(zip_t* archive, int index) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
+                        .arg(index)
+                        .arg(archiveError(archive)));
+    return st.size;
+}
+
 // Reads an entry in slices and hands each to a sink; raises naming the entry on any error.
+// The data must come to exactly the size the entry declares: libzip inflates whatever the
+// compressed data gives, so a few kilobytes claiming a small size could otherwise write
+// gigabytes. Reading stops one byte past the declared size.
 template <typename Sink>
 void readEntry(zip_t* archive, int index, const QString& name, Sink&& sink) {
+    const quint64 declared = declaredSize(archive, index);
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!file)
         throw Error(QStringLiteral("Cannot extract \"%1\": %2").arg(name, archiveError(archive)));
+    const auto fail = [&](const QString& text) {
+        zip_fclose(file);
+        throw Error(QStringLiteral("Cannot extract \"%1\": %2").arg(name, text));
+    };
     std::vector<char> buffer(256 * 1024);
+    quint64 total = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
-        if (got < 0) {
-            const QString text = QString::fromLocal8Bit(zip_file_strerror(file));
-            zip_fclose(file);
-            throw Error(QStringLiteral("Cannot extract \"%1\": %2").arg(name, text));
-        }
+        const quint64 wanted = qMin<quint64>(buffer.size(), declared - total + 1);
+        const zip_int64_t got = zip_fread(file, buffer.data(), wanted);
+        if (got < 0)
+            fail(QString::fromLocal8Bit(zip_file_strerror(file)));
         if (got == 0)
             break;
+        if (quint64(got) > declared - total)
+            fail(QStringLiteral("its data run past its declared size of %1 bytes").arg(declared));
+        total += quint64(got);
         try {
             sink(buffer.data(), qint64(got));
         } catch (...) {
@@ -307,9 +399,20 @@ void readEntry(zip_t* archive, int index, const QString& name, Sink&& sink) {
             throw;
         }
     }
+    if (total != declared)
+        fail(QStringLiteral("its data end before its declared size of %1 bytes").arg(declared));
     const int code = zip_fclose(file);
     if (code != 0)
         throw Error(QStringLiteral("Cannot extract \"%1\": %2").arg(name, codeError(code)));
+}
+
+FreeSpaceProbe& freeSpaceProbe() {
+    static FreeSpaceProbe probe;
+    return probe;
+}
+
+QString megabytes(quint64 bytes) {
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
 }
 } // namespace
 
@@ -362,6 +465,115 @@ QString ZipReader::extractTo(int index, const QString& folder) const {
             written.setFileTime(info.modified, QFileDevice::FileModificationTime);
     }
     return target;
+}
+
+void ZipReader::checkBeforeExtracting(const QString& folder) const {
+    if (!m_archive)
+        return;
+    const QString archiveName = QDir::toNativeSeparators(m_path);
+    struct Listed {
+        quint64 compressedSize, size;
+        quint32 crc;
+        quint16 method;
+    };
+    std::vector<Listed> listed;
+    quint64 total = 0;
+    for (int i = 0; i < count(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0)
+            throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
+                            .arg(i)
+                            .arg(archiveError(m_archive)));
+        listed.push_back({st.comp_size, st.size, st.crc, st.comp_method});
+        total = st.size > std::numeric_limits<quint64>::max() - total
+                    ? std::numeric_limits<quint64>::max()
+                    : total + st.size;
+    }
+
+    const qint64 free = freeSpaceFor(folder);
+    if (free >= 0 && (free < kExtractionMargin || total > quint64(free - kExtractionMargin)))
+        throw Error(QStringLiteral("Cannot restore \"%1\": its files take %2 MB, and the disk "
+                                   "holds %3 MB free, of which %4 MB must stay free.")
+                        .arg(archiveName, megabytes(total),
+                             megabytes(quint64(qMax<qint64>(free, 0))),
+                             megabytes(quint64(kExtractionMargin))));
+    if (listed.empty())
+        return;
+
+    // Where each entry's header and data lie in the file. libzip does not tell, so the
+    // directory is read here too, and only a directory that lists what libzip lists (sizes,
+    // checksums, methods) is trusted: data that do not overlap in it add up to no more than
+    // the file, whichever directory libzip took.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot read the archive %1: %2").arg(archiveName, file.errorString()));
+    CentralDirectory cd;
+    bool agrees = false;
+    for (const qint64 endAt : endRecordCandidates(file)) {
+        QString ignored;
+        if (!readCentralDirectory(file, endAt, &cd, &ignored) || cd.records.size() != listed.size())
+            continue;
+        agrees = true;
+        for (size_t i = 0; i < listed.size() && agrees; ++i) {
+            const DirectoryRecord& r = cd.records[i];
+            agrees = r.compressedSize == listed[i].compressedSize && r.size == listed[i].size &&
+                     r.crc == listed[i].crc && r.method == listed[i].method;
+        }
+        if (agrees)
+            break;
+    }
+    if (!agrees)
+        throw Error(QStringLiteral("Cannot restore \"%1\": the archive's directory is damaged.")
+                        .arg(archiveName));
+
+    struct Span {
+        quint64 begin, end;
+        int index;
+    };
+    std::vector<Span> spans;
+    const quint64 fileSize = quint64(file.size());
+    for (size_t i = 0; i < cd.records.size(); ++i) {
+        const DirectoryRecord& r = cd.records[i];
+        // An entry whose header cannot be read fails when it is extracted, like other damage.
+        if (r.localOffset > fileSize || fileSize - r.localOffset < 30)
+            continue;
+        file.seek(qint64(r.localOffset));
+        const QByteArray header = file.read(30);
+        if (header.size() != 30 || !header.startsWith(QByteArray("PK\x03\x04", 4)))
+            continue;
+        const quint64 data =
+            r.localOffset + 30 + get16(header.constData() + 26) + get16(header.constData() + 28);
+        const quint64 end = r.compressedSize > std::numeric_limits<quint64>::max() - data
+                                ? std::numeric_limits<quint64>::max()
+                                : data + r.compressedSize;
+        spans.push_back({r.localOffset, end, int(i)});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (size_t k = 1; k < spans.size(); ++k) {
+        if (spans[k].begin < spans[k - 1].end)
+            throw Error(
+                QStringLiteral("Cannot restore \"%1\": its entries \"%2\" and \"%3\" "
+                               "overlap in the file, which no backup does.")
+                    .arg(archiveName, entry(spans[k - 1].index).name, entry(spans[k].index).name));
+    }
+}
+
+void setFreeSpaceProbe(FreeSpaceProbe probe) {
+    freeSpaceProbe() = std::move(probe);
+}
+
+qint64 freeSpaceFor(const QString& folder) {
+    if (freeSpaceProbe())
+        return freeSpaceProbe()(folder);
+    // The folder may not exist yet; its nearest existing parent is on the same disk.
+    QFileInfo at(folder);
+    while (!at.exists() && !at.isRoot() && at.absolutePath() != at.absoluteFilePath())
+        at = QFileInfo(at.absolutePath());
+    const QStorageInfo storage(at.absoluteFilePath());
+    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
 }
 
 QString zipEntryTarget(const QString& folder, const QString& entryName) {

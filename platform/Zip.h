@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 struct zip;
 
 namespace platform {
@@ -61,10 +63,17 @@ public:
     // The whole uncompressed content; raises on damaged data.
     QByteArray read(int index) const;
 
+    // Refuses, before anything is written, an archive that extracting below folder could turn
+    // into far more than the archive holds or the disk can take: entries whose data overlap
+    // in the file, or entries whose declared sizes together exceed the free space on the
+    // folder's disk less kExtractionMargin. Raises platform::Error saying why.
+    void checkBeforeExtracting(const QString& folder) const;
+
     // Writes one entry below a folder: "\" and "/" both separate folders, missing folders are
     // created, an existing file is replaced only once the entry has been read whole, and a
     // folder entry only creates its folder. Raises platform::Error naming the entry when its
-    // name is absolute or leads out of the folder, or when it cannot be read or written.
+    // name is absolute or leads out of the folder, when its data run past or fall short of
+    // its declared size (reading stops there), or when it cannot be read or written.
     // Returns the path written.
     QString extractTo(int index, const QString& folder) const;
 
@@ -74,6 +83,15 @@ private:
     QString m_path;
     struct zip* m_archive = nullptr;
 };
+
+// What a restore leaves free on the disk beyond the declared sizes of what it extracts.
+inline constexpr qint64 kExtractionMargin = qint64(64) * 1024 * 1024;
+
+// The bytes free for new files on the disk that holds a folder; -1 when unknown. A test puts
+// its own figure in place with setFreeSpaceProbe, and an empty probe gives the real one back.
+using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
+void setFreeSpaceProbe(FreeSpaceProbe probe);
+qint64 freeSpaceFor(const QString& folder);
 
 // Where an entry named this way lands below a folder, with native separators; empty when the
 // name is absolute (a leading separator or a drive colon) or steps out of the folder with "..".

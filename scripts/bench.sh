@@ -108,6 +108,7 @@ command -v unzip >/dev/null 2>&1 || bench_tools+=(unzip)
 command -v sqlite3 >/dev/null 2>&1 || bench_tools+=(sqlite3)
 command -v vipsthumbnail >/dev/null 2>&1 || bench_tools+=(libvips-tools)
 [ -x /usr/bin/convert-im6.q16 ] || command -v magick >/dev/null 2>&1 || bench_tools+=(imagemagick)
+command -v curl >/dev/null 2>&1 || bench_tools+=(curl)
 if [ ${#bench_tools[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iterator>
 #include <string>
+#include <vector>
 
 QString ExtractJsonObjectText(const QString& text) {
     const int first = text.indexOf(QLatin1Char('{'));
@@ -20,36 +20,136 @@ QString ExtractJsonObjectText(const QString& text) {
 
 namespace {
 
-// nlohmann's SAX events hand integers over as values only; to keep a number's text as written
-// ("-0" included) the parser reads through this iterator, which tells how far it has read.
-struct TrackingIterator {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    const char* p = nullptr;
-    const char** furthest = nullptr;
-
-    reference operator*() const { return *p; }
-    TrackingIterator& operator++() {
-        ++p;
-        if (furthest && p > *furthest)
-            *furthest = p;
-        return *this;
-    }
-    TrackingIterator operator++(int) {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator& other) const { return p == other.p; }
-    bool operator!=(const TrackingIterator& other) const { return p != other.p; }
-};
-
 bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a run of characters is one JSON number exactly: -?(0|[1-9][0-9]*)(.[0-9]+)?
+// ([eE][+-]?[0-9]+)?
+bool isJsonNumber(const char* p, const char* end) {
+    if (p < end && *p == '-')
+        ++p;
+    if (p < end && *p == '0') {
+        ++p;
+    } else if (p < end && isDigit(*p)) {
+        while (p < end && isDigit(*p))
+            ++p;
+    } else {
+        return false;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (!(p < end && isDigit(*p)))
+            return false;
+        while (p < end && isDigit(*p))
+            ++p;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!(p < end && isDigit(*p)))
+            return false;
+        while (p < end && isDigit(*p))
+            ++p;
+    }
+    return p == end;
+}
+
+// The code unit of the four hex digits at p, or -1.
+int hexUnit(const char* p, const char* end) {
+    if (end - p < 4)
+        return -1;
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(int unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The JSON text as nlohmann's parser takes it, with what it refuses of valid JSON put aside.
+// The parser refuses a number no double holds (1e400, an integer of a thousand digits), and
+// an escaped half of a surrogate pair that stands alone. Every number is therefore replaced by
+// 0 and its text kept, in order, for the handler to take back; a lone half becomes U+FFFD.
+// Anything else stays as it is, so text that is no JSON still fails to parse.
+struct PreparedJson {
+    std::string text;
+    std::vector<std::string> numbers;
+    bool valid = true; // false for a NUL outside strings, which the parser takes for the end
+};
+
+PreparedJson prepareJson(const std::string& json) {
+    PreparedJson out;
+    out.text.reserve(json.size());
+    const char* p = json.data();
+    const char* const end = p + json.size();
+    while (p < end) {
+        if (*p == '"') {
+            out.text += *p++;
+            while (p < end && *p != '"') {
+                if (*p != '\\' || end - p < 2) {
+                    out.text += *p++;
+                    continue;
+                }
+                if (p[1] != 'u') {
+                    out.text.append(p, 2);
+                    p += 2;
+                    continue;
+                }
+                const int unit = hexUnit(p + 2, end);
+                if (isHighSurrogate(unit) && end - p >= 12 && p[6] == '\\' && p[7] == 'u' &&
+                    isLowSurrogate(hexUnit(p + 8, end))) {
+                    out.text.append(p, 12);
+                    p += 12;
+                } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+                    out.text += "\\ufffd";
+                    p += 6;
+                } else {
+                    out.text.append(p, 2);
+                    p += 2;
+                }
+            }
+            if (p < end)
+                out.text += *p++;
+        } else if (isNumberChar(*p)) {
+            const char* run = p;
+            while (p < end && isNumberChar(*p))
+                ++p;
+            if (isJsonNumber(run, p)) {
+                out.numbers.emplace_back(run, p);
+                out.text += '0';
+            } else {
+                out.text.append(run, p);
+            }
+        } else {
+            if (*p == '\0')
+                out.valid = false;
+            out.text += *p++;
+        }
+    }
+    return out;
 }
 
 // Builds the members of the top-level object. Only what the tagger reads is kept: each
@@ -57,8 +157,8 @@ bool isNumberChar(char c) {
 // nested deeper is walked over, so no nesting depth can exhaust the stack.
 class ReplySax : public nlohmann::json_sax<nlohmann::json> {
 public:
-    ReplySax(const char* begin, const char* end, const char** furthest, JsonReplyObject& obj)
-        : m_begin(begin), m_end(end), m_furthest(furthest), m_obj(obj) {}
+    ReplySax(const std::vector<std::string>& numbers, JsonReplyObject& obj)
+        : m_numbers(numbers), m_obj(obj) {}
 
     bool topLevelIsObject() const { return m_topIsObject; }
 
@@ -66,15 +166,9 @@ public:
     bool boolean(bool val) override {
         return value(JsonKind::Boolean, val ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    bool number_integer(number_integer_t) override {
-        return value(JsonKind::Number, writtenNumber());
-    }
-    bool number_unsigned(number_unsigned_t) override {
-        return value(JsonKind::Number, writtenNumber());
-    }
-    bool number_float(number_float_t, const string_t& s) override {
-        return value(JsonKind::Number, QString::fromStdString(s));
-    }
+    bool number_integer(number_integer_t) override { return number(); }
+    bool number_unsigned(number_unsigned_t) override { return number(); }
+    bool number_float(number_float_t, const string_t&) override { return number(); }
     bool string(string_t& val) override {
         return value(JsonKind::String, QString::fromStdString(val));
     }
@@ -93,16 +187,11 @@ public:
     }
 
 private:
-    // The lexer has read the number and one character after it (unless the input ended
-    // there); the text runs back from that point over the characters a number may hold.
-    QString writtenNumber() const {
-        const char* stop = *m_furthest;
-        if (!(stop == m_end && stop > m_begin && isNumberChar(stop[-1])))
-            --stop;
-        const char* start = stop;
-        while (start > m_begin && isNumberChar(start[-1]))
-            --start;
-        return QString::fromLatin1(start, int(stop - start));
+    // The numbers come in the order they were written and put aside.
+    bool number() {
+        if (m_nextNumber >= m_numbers.size())
+            return false;
+        return value(JsonKind::Number, QString::fromStdString(m_numbers[m_nextNumber++]));
     }
 
     bool value(JsonKind kind, const QString& text) {
@@ -138,9 +227,8 @@ private:
         return true;
     }
 
-    const char* m_begin;
-    const char* m_end;
-    const char** m_furthest;
+    const std::vector<std::string>& m_numbers;
+    size_t m_nextNumber = 0;
     JsonReplyObject& m_obj;
     std::vector<JsonKind> m_containers;
     QString m_name;
@@ -175,15 +263,13 @@ int findContaining(const QComboBox* combo, const QLocale& locale, const QString&
 
 bool ParseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
     obj.members.clear();
-    const std::string utf8 = text.toStdString();
-    const char* begin = utf8.data();
-    const char* end = begin + utf8.size();
-    const char* furthest = begin;
-    ReplySax sax(begin, end, &furthest, obj);
+    const PreparedJson json = prepareJson(text.toStdString());
+    if (!json.valid)
+        return false;
+    ReplySax sax(json.numbers, obj);
     bool parsed = false;
     try {
-        parsed = nlohmann::json::sax_parse(TrackingIterator{begin, &furthest},
-                                           TrackingIterator{end, &furthest}, &sax);
+        parsed = nlohmann::json::sax_parse(json.text, &sax);
     } catch (const std::exception&) {
         parsed = false;
     }

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/TableView.h"
+#include "platform/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -71,7 +72,7 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     ModelCombo->setObjectName(QStringLiteral("ModelCombo"));
     ModelCombo->addItems({QStringLiteral("3.5 Flash"), QStringLiteral("3.1 Flash Lite")});
     ModelCombo->setItemIndex(0);
-    modelRowLayout()->addWidget(ModelCombo, modelRow(), 1, 1, 3);
+    placeChooser(ModelCombo);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -105,6 +106,8 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     OpenPictureDialog2.title = QStringLiteral("Choose images");
     OpenPictureDialog2.multiSelect = true;
     OpenPictureDialog2.filter = allPicturesFilter();
+
+    m_frame = new platform::WindowFrame(this);
 
     CloudAI1 = new platform::CloudAI(this);
     CloudAI1->setObjectName(QStringLiteral("CloudAI1"));

@@ -13,6 +13,7 @@ class QMenu;
 
 namespace platform {
 class IniFile;
+class WindowFrame;
 } // namespace platform
 
 namespace tagger {
@@ -109,6 +110,10 @@ public:
     static QString uploadImagePath();
     // The size limit of "Resize (px)": 1024 unless the box shows a whole number.
     int uploadSizeLimit() const;
+    // How a batch run makes a row's upload JPEG from the picture file and the size limit
+    // (empty when the file cannot be decoded); unset, tagger::makeUploadJpeg. The run calls
+    // it on a worker thread, so it touches no widget.
+    std::function<QByteArray(const QString& path, int maxSide)> batchUploadMaker;
 
     // The title, description and keyword editing, shared with the main window's create card.
     common::MetadataEditor* metadataEditor = nullptr;
@@ -130,8 +135,9 @@ public:
                           const QString& AHttpResult);
     void CloudAI1RequestComplete(const platform::CloudAI::RequestResult& ARequestResult);
     void CloudAI1RequestsComplete();
-    // A request is under way while the busy bar is shown (also with the window hidden).
-    bool requestRunning() const;
+    // A request is under way from the moment "AI Tagging" starts it until its completion
+    // (also with the window hidden, and whatever a showing does to the busy bar).
+    bool requestRunning() const { return m_requestInFlight; }
     // The status text of a request that failed with this HTTP status (0: no answer).
     static QString requestErrorText(int httpStatus);
     // A fresh name for the fallback upload file: "tag_cache_", at least four upper-case
@@ -208,8 +214,26 @@ private:
     void runBatch(int rowCount, int untagged);
     void endBatch();
 
+    // The upload image's steps around the picture's preparation.
+    bool beginLoad(const QString& ImagePath);
+    void finishLoad();
+    enum class LoadOutcome {
+        Done,       // as LoadImageForTagging leaves it
+        Superseded, // another load came while the picture was prepared: this one left no trace
+        Abandoned,  // the program began to end while the picture was prepared
+    };
+    // LoadImageForTagging with the picture prepared on a worker thread while events run.
+    LoadOutcome loadImageAway(const QString& ImagePath);
+    // Counts loads that got past the existence test.
+    int m_loadSerial = 0;
+
     bool m_capsTaken = false;
     bool m_programEnding = false;
+    // Set when "AI Tagging" starts a request and cleared when it completes or fails to start;
+    // nothing else changes it.
+    bool m_requestInFlight = false;
+    // The stored place and size are the frame's, title bar included.
+    platform::WindowFrame* m_frame = nullptr;
 
     // Connections of the output commands.
     void wireOutputHandlers();

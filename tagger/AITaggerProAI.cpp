@@ -65,10 +65,6 @@ void TfrmTaggerPro::wireAIHandlers() {
             [this] { platform::runGuarded([this] { CloudAI1RequestsComplete(); }); });
 }
 
-bool TfrmTaggerPro::requestRunning() const {
-    return ProgressBar1->isVisibleTo(this);
-}
-
 QString TfrmTaggerPro::tagCacheFileName() {
     const quint32 number = tagCacheNumbers().bounded(99999u);
     return QStringLiteral("tag_cache_") +
@@ -128,6 +124,7 @@ void TfrmTaggerPro::cxButton5Click() {
         else
             status = QStringLiteral("Analyzing image...");
         dxStatusBar1->setPanelText(0, status);
+        m_requestInFlight = true;
         ProgressBar1->setVisible(true);
         ProgressBar1->setMarquee(true);
 
@@ -156,15 +153,17 @@ void TfrmTaggerPro::cxButton5Click() {
         CloudAI1->Execute(QString());
     } catch (...) {
         // No request went out, so no event will bring the window back: it is idle again
-        // at once, and no row waits for an answer.
+        // at once, says so, and no row waits for an answer.
         deleteTagCacheFile();
         returnToIdle();
+        dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
         FCurrentBatchRowIndex = -1;
         throw;
     }
 }
 
 void TfrmTaggerPro::returnToIdle() {
+    m_requestInFlight = false;
     ProgressBar1->setVisible(false);
     ProgressBar1->setMarquee(false);
     cxButton4->setEnabled(true);

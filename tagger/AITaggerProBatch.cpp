@@ -9,7 +9,6 @@
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
-#include "platform/ProgressBar.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
@@ -155,7 +154,7 @@ void TfrmTaggerPro::btnLoadImagesClick() {
 void TfrmTaggerPro::cxTableView1CellDblClick(int ARow, int /*AColumn*/, bool& AHandled) {
     // Double-clicking a row tags it; the grid never starts editing a cell on it.
     AHandled = true;
-    if (ProgressBar1->marqueeRunning())
+    if (requestRunning())
         return;
     edtTitle->clear();
     memDescription->clear();
@@ -216,7 +215,7 @@ void TfrmTaggerPro::cxTableView1KeyPress(QChar& Key) {
 }
 
 void TfrmTaggerPro::cxTableView1KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
-    if (Key == Qt::Key_Delete && ProgressBar1->marqueeRunning())
+    if (Key == Qt::Key_Delete && requestRunning())
         Key = 0;
 }
 

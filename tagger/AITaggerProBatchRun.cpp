@@ -124,6 +124,16 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
                 return row.row() + 1;
             return following.isValid() ? following.row() : cxTableView1->recordCount();
         };
+        // Meanwhile another row was tagged or shown, or this one was removed: once that is
+        // done, the row is taken up afresh so that its own picture goes out.
+        const auto takeUpAfresh = [&] {
+            if (!waitUntil([this] { return !requestRunning(); }))
+                return false;
+            FIsBatchProcessing = true;
+            FCurrentBatchRowIndex = -1;
+            i = row.isValid() ? row.row() : nextIndex();
+            return true;
+        };
         if (row != lastTaken) {
             ++taken;
             lastTaken = row;
@@ -133,7 +143,16 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
         cxTableView1->setFocusedRecordIndex(i);
         FCurrentBatchRowIndex = i;
         const QString path = batchCellText(i, colFileName);
-        LoadImageForTagging(path);
+        // A large picture takes a while to decode and encode; the window stays responsive
+        // meanwhile, as it does while an answer is awaited.
+        const LoadOutcome loaded = loadImageAway(path);
+        if (loaded == LoadOutcome::Abandoned)
+            return;
+        if (loaded == LoadOutcome::Superseded) {
+            if (!takeUpAfresh())
+                return;
+            continue;
+        }
         if (!QFileInfo::exists(path) || cxImage1->isEmpty()) {
             FCurrentBatchRowIndex = -1; // passed over: missing or not a picture
             i = nextIndex();
@@ -145,13 +164,8 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
         if (requestRunning() || !FIsBatchProcessing || !row.isValid() ||
             FCurrentBatchRowIndex != row.row() || cxImage1->isEmpty() ||
             FCurrentFileNameOnly != common::fileNameOf(path)) {
-            // Meanwhile another row was tagged or shown, or this one was removed: once that
-            // is done, the row is taken up afresh so that its own picture goes out.
-            if (!waitUntil([this] { return !requestRunning(); }))
+            if (!takeUpAfresh())
                 return;
-            FIsBatchProcessing = true;
-            FCurrentBatchRowIndex = -1;
-            i = row.isValid() ? row.row() : nextIndex();
             continue;
         }
 

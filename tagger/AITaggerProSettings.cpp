@@ -14,6 +14,7 @@
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,19 +51,19 @@ void TfrmTaggerPro::FormShow() {
     }
     {
         const platform::IniFile ini(settingsPath(AppLocation));
-        resize(kDesignedWidth, kDesignedHeight);
-        // Outer sizes: the desktop's frame comes on top of the client area.
-        const QSize frameExtra = frameGeometry().size() - size();
-        setMinimumSize(std::max(0, kDesignedWidth - frameExtra.width()),
-                       std::max(0, kDesignedHeight - frameExtra.height()));
+        // All four stored values describe the frame, title bar and borders included, as the
+        // close writes them, so that showing and closing leave them as they were. Without
+        // them the client area takes its designed size where the window stands.
+        const QSize designed(kDesignedWidth, kDesignedHeight);
+        m_frame->setMinimumFrameSize(designed);
         if (ini.ValueExists(kWindowSection, QStringLiteral("Width"))) {
-            const int outerWidth =
-                ini.ReadInteger(kWindowSection, QStringLiteral("Width"), width());
-            const int outerHeight =
-                ini.ReadInteger(kWindowSection, QStringLiteral("Height"), height());
-            resize(outerWidth - frameExtra.width(), outerHeight - frameExtra.height());
-            move(ini.ReadInteger(kWindowSection, QStringLiteral("Left"), 10),
-                 ini.ReadInteger(kWindowSection, QStringLiteral("Top"), 10));
+            m_frame->setFrameGeometry(
+                QRect(ini.ReadInteger(kWindowSection, QStringLiteral("Left"), 10),
+                      ini.ReadInteger(kWindowSection, QStringLiteral("Top"), 10),
+                      ini.ReadInteger(kWindowSection, QStringLiteral("Width"), kDesignedWidth),
+                      ini.ReadInteger(kWindowSection, QStringLiteral("Height"), kDesignedHeight)));
+        } else {
+            m_frame->setClientSize(designed);
         }
         readSettings(ini);
     }
@@ -114,7 +115,7 @@ void TfrmTaggerPro::readSettings(const platform::IniFile& ini) {
 
 void TfrmTaggerPro::FormClose() {
     platform::IniFile ini(settingsPath(AppLocation));
-    const QRect frame = frameGeometry();
+    const QRect frame = m_frame->frameGeometry();
     ini.WriteInteger(kWindowSection, QStringLiteral("Width"), frame.width());
     ini.WriteInteger(kWindowSection, QStringLiteral("Height"), frame.height());
     ini.WriteInteger(kWindowSection, QStringLiteral("Left"), frame.x());
@@ -261,7 +262,7 @@ void TfrmTaggerPro::btnHelpClick() {
 }
 
 void TfrmTaggerPro::PopupMenu1Popup(bool& allowPopup) {
-    if (cxTableView1->recordCount() == 0 || ProgressBar1->marqueeRunning())
+    if (cxTableView1->recordCount() == 0 || requestRunning())
         allowPopup = false;
 }
 

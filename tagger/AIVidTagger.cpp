@@ -40,7 +40,7 @@ TfrmAIVidTagger::TfrmAIVidTagger(QWidget* owner)
     Temperature->setRange(0.7, 0.85);
     Temperature->setSingleStep(0.01);
     Temperature->setValue(0.75);
-    modelRowLayout()->addWidget(Temperature, modelRow(), 1, 1, 3);
+    placeChooser(Temperature);
     connect(ExitBtn, &QPushButton::clicked, this, &TfrmAIVidTagger::ExitBtnClick);
 }
 

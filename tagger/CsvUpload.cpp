@@ -23,6 +23,13 @@ QString fileNameOnly(const QString& path) {
     return path.mid(folderEnd(path) + 1);
 }
 
+// A field of the Getty file. That file is written in the Windows code page, whose best fit
+// turns some characters into a plain double quote (U+2033 and U+FF02 among them); quoting the
+// converted text doubles those too, where quoting first would leave them bare.
+QString gettyField(const QString& text) {
+    return CsvQuote(platform::fromWindows1252(platform::toWindows1252(text)));
+}
+
 void writeOrRaise(const QString& path, const QStringList& lines, platform::TextEncoding encoding) {
     QString reason;
     if (!platform::writeTextLines(path, lines, encoding, &reason))
@@ -90,8 +97,9 @@ CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate&
                              CsvQuote(
                                  ShutterCategories(row.shutterCategory1, row.shutterCategory2)) +
                              QLatin1String(",No,No,No");
-        lines.getty << name + comma + date + comma + description + comma + empty + comma + empty +
-                           comma + CsvQuote(row.title) + comma + keywords;
+        lines.getty << gettyField(fileNameOnly(row.fileName)) + comma + date + comma +
+                           gettyField(row.description) + comma + empty + comma + empty + comma +
+                           gettyField(row.title) + comma + gettyField(row.keywords);
     }
     return lines;
 }

@@ -41,6 +41,8 @@ QString ShutterCategories(const QString& first, const QString& second);
 QString CsvFolderFor(const QString& firstFileName);
 
 // The three files' lines for the rows, top to bottom; createdDate fills the Getty date column.
+// The Getty lines hold only characters of the Windows code page, each field converted to it
+// before it was quoted.
 CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate& createdDate);
 
 // Writes the three files into CsvFolderFor(rows[0].fileName), creating the folder with every

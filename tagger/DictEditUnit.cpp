@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
+
 TfrmDictEditor* frmDictEditor = nullptr;
 
 namespace {
@@ -150,6 +152,21 @@ void TfrmDictEditor::buildControls() {
                       &TfrmDictEditor::btnCloseClick);
     btnSave = button("btnSave", QStringLiteral("Save"), {464, 689, 105, 25},
                      &TfrmDictEditor::btnSaveClick);
+
+    // A caption wider than its designed button (a wider font than the designed one) widens
+    // the button up to the next control on its row.
+    const std::pair<QPushButton*, int> rows[] = {{btnUpdateSuggest, btnAdd->x()},
+                                                 {btnAdd, btnUpdateBlacklist->x()},
+                                                 {btnUpdateBlacklist, btnAddBlacklisted->x()},
+                                                 {btnAddBlacklisted, kClientWidth},
+                                                 {btnHelp, btnClose->x()},
+                                                 {btnClose, btnSave->x()},
+                                                 {btnSave, kClientWidth}};
+    for (const auto& [b, next] : rows) {
+        const int room = next - 8 - b->x();
+        if (b->sizeHint().width() > b->width())
+            b->resize(std::min(b->sizeHint().width(), std::max(room, b->width())), b->height());
+    }
 
     // The grids, Close and Save take the focus only when clicked.
     for (QWidget* w : {static_cast<QWidget*>(tvDict), static_cast<QWidget*>(tvBlackList),

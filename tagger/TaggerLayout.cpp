@@ -321,6 +321,11 @@ QWidget* TTaggerLayout::buildMiddle(int conceptMaxLength) {
     return panel;
 }
 
+void TTaggerLayout::placeChooser(QWidget* chooser) {
+    m_settingsGrid->addWidget(chooser, m_modelRow, 1, 1, 3);
+    setTabOrder(AgencyCombo, chooser);
+}
+
 QWidget* TTaggerLayout::buildBatchList() {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);

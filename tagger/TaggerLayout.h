@@ -118,9 +118,9 @@ protected:
     TTaggerLayout(QWidget* owner, const QString& objectName, const QString& caption,
                   int conceptMaxLength);
 
-    // Where a window puts its chooser beside cxLabel18.
-    QGridLayout* modelRowLayout() const { return m_settingsGrid; }
-    int modelRow() const { return m_modelRow; }
+    // Puts a window's own chooser beside cxLabel18, and in the Tab order where it stands:
+    // right after the agency.
+    void placeChooser(QWidget* chooser);
 
 private:
     QWidget* buildEditors();

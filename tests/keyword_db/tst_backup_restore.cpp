@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -326,6 +327,8 @@ private slots:
         QTest::newRow("empty file") << "empty" << QStringList() << QString();
         QTest::newRow("truncated") << "truncated" << QStringList() << QString();
         QTest::newRow("damaged entry") << "damaged" << QStringList{"SpellIni.ini"} << "DB\\big.db";
+        QTest::newRow("entry runs past its declared size")
+            << "lying" << QStringList{"SpellIni.ini"} << "DB\\big.db";
         QTest::newRow("leads out") << "dotdot" << QStringList{"SpellIni.ini"} << "..\\evil.txt";
         QTest::newRow("absolute") << "absolute" << QStringList{"SpellIni.ini"} << "/tmp/evil.txt";
     }
@@ -368,6 +371,11 @@ private slots:
                 bytes[i] = char(bytes[i] ^ 0x33);
             f.seek(0);
             f.write(bytes);
+        } else if (kind == QLatin1String("lying")) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(craftZip(
+                {{"SpellIni.ini", settings}, {"DB\\big.db", big, 100}, {"after.txt", "after"}}));
         } else {
             const QString bad = kind == QLatin1String("dotdot") ? QStringLiteral("..\\evil.txt")
                                                                 : QStringLiteral("/tmp/evil.txt");
@@ -399,6 +407,62 @@ private slots:
         QCOMPARE(program.folder.read(QStringLiteral("DB/KeywordsDB.db")), databaseBefore);
         QCOMPARE(DM->FDConnection1->database(),
                  program.folder.file(QStringLiteral("TempReopenDB.db")));
+    }
+
+    // Archives that would write far more than they hold, or more than the disk can take, are
+    // refused before the restore changes anything: the program folder stays as it was and the
+    // open database stays open.
+    void restoreRefusesAnArchiveBeforeChangingAnything_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // a word the error gives
+        QTest::newRow("entries share one body") << "overlap"
+                                                << "overlap";
+        QTest::newRow("more than the disk can take") << "large"
+                                                     << "free";
+    }
+    void restoreRefusesAnArchiveBeforeChangingAnything() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(QStringLiteral("hostile.zip"));
+        QList<CraftedEntry> entries{{"SpellIni.ini", "[AISettings]\r\nCounter=9\r\n"}};
+        if (kind == QLatin1String("overlap")) {
+            entries << CraftedEntry{"DB\\KeywordsDB.db", QByteArray(256 * 1024, '\0')};
+            for (int i = 0; i < 20; ++i)
+                entries << CraftedEntry{"DB\\copy" + QByteArray::number(i) + ".db", {}, -1, 1};
+        } else {
+            entries << CraftedEntry{"DB\\KeywordsDB.db", QByteArray(300 * 1024, 'k')};
+            platform::setFreeSpaceProbe(
+                [](const QString&) { return platform::kExtractionMargin + 200 * 1024; });
+        }
+        const auto realDisk = qScopeGuard([] { platform::setFreeSpaceProbe({}); });
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(craftZip(entries));
+        }
+        const QMap<QString, QByteArray> before = filesBelow(program.folder.path());
+
+        AtOpen seen;
+        watchOpen(program, seen);
+        BackupForm->show();
+        program.dialogs.chooseNextFile(archive);
+        backupButton("cxButton3")->click();
+
+        const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(reason), qPrintable(errors.first()));
+        QCOMPARE(program.dialogs.boxTexts().size(), 1);
+        QCOMPARE(seen.clicks, 0);
+        QCOMPARE(filesBelow(program.folder.path()), before);
+        QCOMPARE(DM->FDConnection1->database(),
+                 program.folder.file(QStringLiteral("DB/KeywordsDB.db")));
+        QVERIFY(DM->FDConnection1->Connected());
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(DM->FDQuery1->RecordCount(), 2);
     }
 
     void restoreWithAPlaceholderLeftOverStopsBeforeExtracting() {

@@ -5,12 +5,21 @@
 // X server itself, not from Qt.
 #include "ProgramFixture.h"
 
+#include "keyword_db/BackupUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/Zip.h"
+#include "tagger/AITaggerPro.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -22,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,7 +43,8 @@ namespace {
 // An X server of our own with openbox running on it, for the life of the test program.
 class XSession {
 public:
-    XSession() {
+    // A screen of 1920 x 1080 in Qt's pixels: `scale` times as many device pixels.
+    explicit XSession(int scale) : m_scale(scale) {
         if (!m_home.isValid()) {
             m_error = "no temporary folder";
             return;
@@ -93,9 +104,11 @@ private:
             m_error = "pipe failed";
             return false;
         }
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          "1920x1080x24", "-nolisten", "tcp", "-nolisten", "unix"},
-                         environment(), fds[0]);
+        m_server =
+            spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                   std::to_string(1920 * m_scale) + "x" + std::to_string(1080 * m_scale) + "x24",
+                   "-nolisten", "tcp", "-nolisten", "unix"},
+                  environment(), fds[0]);
         close(fds[1]);
         if (m_server < 0) {
             close(fds[0]);
@@ -173,6 +186,7 @@ private:
         waitpid(pid, nullptr, 0);
     }
 
+    int m_scale = 1;
     QTemporaryDir m_home;
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
@@ -206,11 +220,52 @@ QRect outerFrame(QWidget* window) {
         w = parent;
     }
     xcb_disconnect(c);
+    // The X server counts device pixels; under a scale factor Qt's pixels are larger.
+    const qreal ratio = window->devicePixelRatio();
+    if (ratio != 1.0)
+        result = QRect(qRound(result.x() / ratio), qRound(result.y() / ratio),
+                       qRound(result.width() / ratio), qRound(result.height() / ratio));
     return result;
 }
 
-QByteArray mainForm(const QRect& frame) {
-    return "[MainForm]\r\nWidth=" + QByteArray::number(frame.width()) +
+// Under a scale factor the window manager's one-pixel borders are half of one of Qt's
+// pixels, so a frame can stand half a pixel away from any place Qt can name.
+int slack() {
+    return qEnvironmentVariableIntValue("QM_TEST_SCALE") > 1 ? 1 : 0;
+}
+
+bool sameFrame(const QRect& actual, const QRect& expected) {
+    const int d = slack();
+    return std::abs(actual.left() - expected.left()) <= d &&
+           std::abs(actual.top() - expected.top()) <= d &&
+           std::abs(actual.right() - expected.right()) <= d &&
+           std::abs(actual.bottom() - expected.bottom()) <= d;
+}
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The frame a settings section stores.
+QRect storedFrame(const QByteArray& settings, const QByteArray& section) {
+    const qsizetype start = settings.indexOf("[" + section + "]");
+    if (start < 0)
+        return {};
+    const qsizetype end = settings.indexOf("\r\n[", start + 1);
+    const QByteArray text = settings.mid(start, end < 0 ? -1 : end - start);
+    const auto value = [&](const QByteArray& key) {
+        const qsizetype at = text.indexOf("\r\n" + key + "=");
+        if (at < 0)
+            return 0;
+        const qsizetype from = at + key.size() + 3;
+        return text.mid(from, text.indexOf("\r\n", from) - from).toInt();
+    };
+    return QRect(value("Left"), value("Top"), value("Width"), value("Height"));
+}
+
+// A settings section that stores a frame.
+QByteArray frameSection(const QByteArray& section, const QRect& frame) {
+    return "[" + section + "]\r\nWidth=" + QByteArray::number(frame.width()) +
            "\r\nHeight=" + QByteArray::number(frame.height()) +
            "\r\nLeft=" + QByteArray::number(frame.x()) +
            "\r\nTop=" + QByteArray::number(frame.y()) + "\r\n";
@@ -229,13 +284,102 @@ QByteArray startAndClose(const QByteArray& settings, const QRect& expected) {
                                  30000);
         // Framed by the window manager: there is a title bar above the client area.
         QTRY_VERIFY_WITH_TIMEOUT(outerFrame(Form1).height() > Form1->height(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(outerFrame(Form1), expected, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(Form1), expected),
+                                  qPrintable(describe(outerFrame(Form1))), 30000);
     }();
     if (QTest::currentTestFailed())
         return {};
     if (!program.close())
         return {};
     return program.settings();
+}
+
+QByteArray mainForm(const QRect& frame) {
+    return frameSection("MainForm", frame);
+}
+
+QByteArray taggerSection(const QRect& frame) {
+    return frameSection("frmAITagger", frame);
+}
+
+// The tagger's section of a settings file, up to the next section.
+QByteArray taggerSectionOf(const QByteArray& settings) {
+    const qsizetype start = settings.indexOf("[frmAITagger]");
+    if (start < 0)
+        return {};
+    const qsizetype end = settings.indexOf("\r\n[", start);
+    QByteArray section = settings.mid(start, end < 0 ? -1 : end + 2 - start);
+    while (section.endsWith("\r\n\r\n"))
+        section.chop(2);
+    return section;
+}
+
+// Shows the tagger as the ribbon does, waits until its frame stands at `expected` (any frame
+// when `expected` is empty), closes it with its "Exit" and returns that frame.
+QRect showAndExitTagger(const QRect& expected) {
+    QRect frame;
+    [&] {
+        Form1->dxBarLargeButtonAIClick();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frmTaggerPro->windowHandle() && frmTaggerPro->windowHandle()->isExposed(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(outerFrame(frmTaggerPro).height() > frmTaggerPro->height(), 30000);
+        if (expected.isValid())
+            QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(frmTaggerPro), expected),
+                                      qPrintable(describe(outerFrame(frmTaggerPro))), 30000);
+        frame = outerFrame(frmTaggerPro);
+        frmTaggerPro->ExitBtn->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!frmTaggerPro->isVisible(), 30000);
+    }();
+    return QTest::currentTestFailed() ? QRect() : frame;
+}
+
+// One run of the program: start, `cycles` times tagger and "Exit", quit. Returns the
+// settings the run left, empty when the tagger did not stand where expected.
+QByteArray taggerRun(const QByteArray& settings, int cycles, const QRect& expected) {
+    ProgramFixture program;
+    program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+    program.writeSettings(settings);
+    program.start();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        if (!showAndExitTagger(expected).isValid())
+            return {};
+    }
+    if (!program.close())
+        return {};
+    return program.settings();
+}
+
+const QByteArray kKey = "[AISettings]\r\nGeminiKey=test-key\r\n";
+
+// The windows the window manager manages, in its stacking order, bottom first.
+QList<quint32> stackingOrder() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QList<quint32> order;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (atom) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                order << ids[i];
+        }
+        free(reply);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    return order;
+}
+
+// Whether the window manager stacks `upper` above `lower`; both must be managed by it.
+bool stackedAbove(QWidget* upper, QWidget* lower) {
+    const QList<quint32> order = stackingOrder();
+    const qsizetype up = order.indexOf(quint32(upper->winId()));
+    const qsizetype low = order.indexOf(quint32(lower->winId()));
+    return up >= 0 && low >= 0 && up > low;
 }
 
 } // namespace
@@ -264,7 +408,8 @@ private slots:
             }
             settings = startAndClose(settings, expected);
             QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
-            QVERIFY(settings.startsWith(mainForm(expected)));
+            QVERIFY2(sameFrame(storedFrame(settings, "MainForm"), expected),
+                     qPrintable(describe(storedFrame(settings, "MainForm"))));
             if (run == 0)
                 first = settings;
             else
@@ -294,17 +439,150 @@ private slots:
         QFETCH(QRect, shown);
         const QByteArray written = startAndClose(mainForm(stored), shown);
         QVERIFY(!written.isEmpty());
-        QVERIFY2(written.startsWith(mainForm(shown)), written.constData());
+        QVERIFY2(sameFrame(storedFrame(written, "MainForm"), shown), written.constData());
+    }
+
+    // The tagger first shows its designed client area at the screen's corner; from then on
+    // every showing puts the frame back where the last close left it, within a run and from
+    // one run to the next, so its four keys never change again.
+    void taggerCyclesKeepItsFrame() {
+        ProgramFixture probe;
+        probe.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        probe.writeSettings(kKey);
+        probe.start();
+        const QRect first = showAndExitTagger(QRect());
+        QVERIFY(first.isValid());
+        QVERIFY(sameFrame(QRect(first.topLeft(), QSize(1, 1)), QRect(0, 0, 1, 1)));
+        const QSize frame = first.size() - frmTaggerPro->size();
+        QVERIFY(sameFrame(QRect(QPoint(0, 0), first.size()),
+                          QRect(QPoint(0, 0), QSize(1049, 855) + frame)));
+        QVERIFY(probe.close());
+        const QByteArray written = taggerSectionOf(probe.settings());
+        QVERIFY2(sameFrame(storedFrame(probe.settings(), "frmAITagger"), first),
+                 written.constData());
+
+        QByteArray settings = probe.settings();
+        for (int run = 0; run < 3; ++run) {
+            settings = taggerRun(settings, 3, first);
+            QVERIFY2(!settings.isEmpty(), qPrintable(QStringLiteral("run %1").arg(run)));
+            QCOMPARE(taggerSectionOf(settings), written);
+        }
+    }
+
+    // A stored frame is where the tagger stands, held at its outer minimum of 1049 x 855;
+    // a title bar outside the screen (1920 x 1080 here) comes back onto it.
+    void taggerStoredFrameIsWhereItStands_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("1200 x 900 at 100, 50")
+            << QRect(100, 50, 1200, 900) << QRect(100, 50, 1200, 900);
+        QTest::newRow("below the minimum") << QRect(30, 20, 900, 700) << QRect(30, 20, 1049, 855);
+        QTest::newRow("title bar above the screen")
+            << QRect(200, -60, 1100, 900) << QRect(200, 0, 1100, 900);
+        QTest::newRow("off every screen to the left")
+            << QRect(-4000, 300, 1100, 900) << QRect(0, 180, 1100, 900);
+    }
+    void taggerStoredFrameIsWhereItStands() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, shown);
+        const QByteArray written = taggerRun(kKey + taggerSection(stored), 2, shown);
+        QVERIFY(!written.isEmpty());
+        QVERIFY2(sameFrame(storedFrame(written, "frmAITagger"), shown), written.constData());
+    }
+
+    // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
+    // dialog, the message that the extraction is done and the dialog that opens a database,
+    // must stand above it, or the user faces a dialog that does not answer. These are the
+    // program's real dialogs, answered from here once the window manager has stacked them.
+    void boxesOfARestoreStandAboveTheDialog() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.folder.write(QStringLiteral("words.txt"), "dog->canine\r\n");
+        const QString archive = program.folder.file(QStringLiteral("backup.zip"));
+        {
+            platform::ZipWriter zip(archive);
+            zip.addFile(QStringLiteral("GettyDict.txt"),
+                        program.folder.file(QStringLiteral("words.txt")));
+            zip.close();
+        }
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->windowHandle() && Form1->windowHandle()->isExposed(),
+                                 30000);
+        program.dialogs.realDialogs = true;
+
+        // What was seen of each dialog over the backup window: its kind and whether the
+        // window manager put it above.
+        QStringList seen;
+        bool restoreClicked = false;
+        QWidget* current = nullptr;
+        QElapsedTimer shownFor;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+                return;
+            if (modal == BackupForm) {
+                if (!restoreClicked) {
+                    restoreClicked = true;
+                    // The whole restore runs inside the click; the dialog closes after it.
+                    QTimer::singleShot(0, BackupForm, [] {
+                        BackupForm->cxButton3->click();
+                        BackupForm->close();
+                    });
+                }
+                return;
+            }
+            if (modal != current) {
+                current = modal;
+                shownFor.start();
+            }
+            const bool above = stackedAbove(modal, BackupForm);
+            // The window manager stacks a new window at once; a generous while for a busy
+            // machine before it counts as beneath.
+            if (!above && shownFor.elapsed() < 5000)
+                return;
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            const QString kind = files ? files->windowTitle() : QStringLiteral("message");
+            seen << kind + (above ? QStringLiteral(": above") : QStringLiteral(": beneath"));
+            current = nullptr;
+            if (files && seen.size() == 1) {
+                // Typed into the name box: the dialog may still be reading its folder.
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(archive);
+                QMetaObject::invokeMethod(files, "accept");
+            } else if (files) {
+                files->reject();
+            } else {
+                static_cast<QDialog*>(modal)->done(0);
+            }
+        });
+        poll.start();
+        Form1->dxBarLargeButton9Click();
+        poll.stop();
+        program.dialogs.realDialogs = false;
+
+        QCOMPARE(seen.size(), 3);
+        QVERIFY2(seen.at(0).endsWith(QStringLiteral(": above")), qPrintable(seen.join('\n')));
+        QCOMPARE(seen.at(1), QStringLiteral("message: above"));
+        QCOMPARE(seen.at(2), QStringLiteral("Open database: above"));
+        QCOMPARE(program.folder.read(QStringLiteral("GettyDict.txt")),
+                 QByteArray("dog->canine\r\n"));
     }
 };
 
 int main(int argc, char** argv) {
-    XSession session;
+    // QM_TEST_SCALE=2 runs every case again at scale factor 2, where the window manager's
+    // device pixels and Qt's pixels differ.
+    const int scale = std::max(1, qEnvironmentVariableIntValue("QM_TEST_SCALE"));
+    XSession session(scale);
     if (!session.ready()) {
         std::fprintf(stderr, "No X session for the test: %s\n", session.error().c_str());
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (scale != 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     int result = 0;
     {
         QApplication app(argc, argv);

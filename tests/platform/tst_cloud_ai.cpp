@@ -1,6 +1,7 @@
 // The AI component against a fake Gemini on 127.0.0.1: how a request is worded, how answers
 // and faults reach the three events, and what happens without a key.
 #include "FakeGemini.h"
+#include "FakeTls.h"
 #include "TestFolder.h"
 #include "platform/CloudAI.h"
 #include "platform/Errors.h"
@@ -28,6 +29,7 @@ struct EventLog {
         int status = -1;
         bool hasResponse = false;
         QString text;
+        QString httpResult;
         bool success = false;
         bool onOwnerThread = false;
         int pendingAtEvent = -1;
@@ -35,15 +37,17 @@ struct EventLog {
     QList<Entry> entries;
 
     explicit EventLog(CloudAI* ai) {
-        QObject::connect(ai, &CloudAI::Executed, ai,
-                         [this, ai](const CloudAI::Response* response, int status, const QString&) {
-                             Entry e = entry(ai, "Executed");
-                             e.status = status;
-                             e.hasResponse = response != nullptr;
-                             if (response)
-                                 e.text = response->text();
-                             entries.append(e);
-                         });
+        QObject::connect(
+            ai, &CloudAI::Executed, ai,
+            [this, ai](const CloudAI::Response* response, int status, const QString& httpResult) {
+                Entry e = entry(ai, "Executed");
+                e.status = status;
+                e.httpResult = httpResult;
+                e.hasResponse = response != nullptr;
+                if (response)
+                    e.text = response->text();
+                entries.append(e);
+            });
         QObject::connect(ai, &CloudAI::RequestComplete, ai,
                          [this, ai](const CloudAI::RequestResult& result) {
                              Entry e = entry(ai, "RequestComplete");
@@ -196,6 +200,45 @@ private slots:
         QCOMPARE(second.imageMimeType, QStringLiteral("image/png"));
     }
 
+    // The attached bytes arrive as they were, whatever their length (base64 pads the last
+    // one or two bytes of a group of three) and whatever they hold.
+    void attachedBytesArriveWhole_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("\xff", 1);
+        QTest::newRow("two bytes") << QByteArray("\x00\x80", 2);
+        QTest::newRow("three bytes") << QByteArray("abc");
+        QTest::newRow("four bytes") << QByteArray("\xfb\xff\xbf\x00", 4);
+        QByteArray every;
+        for (int i = 0; i < 3 * 256 + 2; ++i)
+            every += char(i * 7 + i / 256);
+        QTest::newRow("every byte value, 770 bytes") << every;
+    }
+    void attachedBytesArriveWhole() {
+        QFETCH(QByteArray, bytes);
+        FakeGemini gemini;
+        Setup s;
+        s.folder.write("odd.bin", bytes);
+        s.ai.FilesClear();
+        s.ai.AddFile(s.folder.file("odd.bin"), CloudAI::FileType::Image);
+        QVERIFY(s.ai.Execute());
+        QVERIFY(s.waitUntilDone());
+        const GeminiCall call = gemini.call(0);
+        QVERIFY(call.valid);
+        QCOMPARE(call.image, bytes);
+        QCOMPARE(call.body["contents"]
+                     .toArray()
+                     .at(0)
+                     .toObject()["parts"]
+                     .toArray()
+                     .at(0)
+                     .toObject()["inline_data"]
+                     .toObject()["data"]
+                     .toString()
+                     .toLatin1(),
+                 bytes.toBase64());
+    }
+
     void unreadableFileRaisesWhenAttached() {
         Setup s;
         QVERIFY_THROWS_EXCEPTION(
@@ -288,6 +331,121 @@ private slots:
         for (const auto& entry : s.log.entries)
             QVERIFY2(entry.onOwnerThread, qPrintable(entry.name));
         QCOMPARE(s.ai.pendingRequests(), 0);
+    }
+
+    // A request that gets no answer is never sent again by itself, whether the service drops
+    // the connection at once or after an earlier answer kept it open: the service sees one
+    // request per Execute, each on a connection of its own, and the failure is reported as
+    // status 0 with the reason, not as a success.
+    void aDroppedRequestIsNotSentAgain_data() {
+        QTest::addColumn<bool>("answeredBefore");
+        QTest::addColumn<GeminiReply>("drop");
+        QTest::newRow("closed after reading") << false << GeminiReply::closed();
+        QTest::newRow("reset after reading") << false << GeminiReply::reset();
+        QTest::newRow("closed after reading, earlier answer kept alive")
+            << true << GeminiReply::closed();
+        QTest::newRow("reset after reading, earlier answer kept alive")
+            << true << GeminiReply::reset();
+    }
+    void aDroppedRequestIsNotSentAgain() {
+        QFETCH(bool, answeredBefore);
+        QFETCH(GeminiReply, drop);
+        FakeGemini gemini(GeminiReply::text("spare"));
+        if (answeredBefore)
+            gemini.enqueue(GeminiReply::text("first").keepingAlive());
+        gemini.enqueue(drop);
+        Setup s;
+        const int requests = answeredBefore ? 2 : 1;
+        for (int i = 0; i < requests; ++i) {
+            QVERIFY(s.ai.Execute());
+            QVERIFY(s.waitUntilDone(i + 1));
+        }
+
+        QCOMPARE(gemini.requestCount(), requests);
+        QCOMPARE(gemini.connectionCount(), requests);
+        const auto& executed = s.log.entries.at(3 * (requests - 1));
+        QCOMPARE(executed.name, QStringLiteral("Executed"));
+        QCOMPARE(executed.status, 0);
+        QVERIFY(!executed.hasResponse);
+        QVERIFY2(!executed.httpResult.isEmpty() &&
+                     executed.httpResult != QStringLiteral("Unknown error"),
+                 qPrintable(executed.httpResult));
+        QVERIFY(!s.log.entries.at(3 * (requests - 1) + 1).success);
+        // The spare answer was never asked for.
+        QVERIFY(!s.log.names().isEmpty());
+        for (const auto& entry : s.log.entries)
+            QVERIFY(entry.text != QStringLiteral("spare"));
+    }
+
+    // Over HTTPS, as with the real service: the answer comes, and a dropped request is not
+    // sent again there either.
+    void overHttps_data() {
+        QTest::addColumn<GeminiReply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("answered") << GeminiReply::text(R"({"title":"Secure"})") << 200
+                                  << R"({"title":"Secure"})";
+        QTest::newRow("closed after reading") << GeminiReply::closed() << 0 << "";
+        QTest::newRow("reset after reading") << GeminiReply::reset() << 0 << "";
+    }
+    void overHttps() {
+        QFETCH(GeminiReply, reply);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        TrustFakeTls trust;
+        FakeGemini gemini(GeminiReply::text("spare"), FakeHttpServer::Transport::Tls);
+        gemini.enqueue(reply);
+        QVERIFY(gemini.baseUrl().scheme() == QStringLiteral("https"));
+        Setup s;
+        QVERIFY(s.ai.Execute());
+        QVERIFY(s.waitUntilDone());
+        QCOMPARE(gemini.requestCount(), 1);
+        QVERIFY2(s.log.entries.at(0).status == status, qPrintable(s.log.entries.at(0).httpResult));
+        QCOMPARE(s.log.entries.at(0).text, text);
+        QCOMPARE(gemini.call(0).apiKey, QByteArray("test-key-123"));
+        QCOMPARE(gemini.call(0).image, s.image);
+    }
+
+    // A redirection to the same service is followed (the key stays with that origin): 307
+    // and 308 repeat the POST with its body, the older codes fetch the new place as browsers
+    // do. A redirection to another origin is not followed and reported as its status.
+    void redirections_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::newRow("307") << 307 << QByteArray("POST") << true;
+        QTest::newRow("308") << 308 << QByteArray("POST") << true;
+        QTest::newRow("301") << 301 << QByteArray("GET") << false;
+        QTest::newRow("302") << 302 << QByteArray("GET") << false;
+        QTest::newRow("303") << 303 << QByteArray("GET") << false;
+    }
+    void redirections() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(bool, withBody);
+        FakeGemini gemini(GeminiReply::text(R"({"title":"Moved"})"));
+        gemini.enqueue(GeminiReply::moved(status, "/v1beta/models/elsewhere:generateContent"));
+        Setup s;
+        QVERIFY(s.ai.Execute());
+        QVERIFY(s.waitUntilDone());
+        QCOMPARE(gemini.requestCount(), 2);
+        const FakeHttpRequest second = gemini.requests().at(1);
+        QCOMPARE(second.method, method);
+        QCOMPARE(second.path, QByteArray("/v1beta/models/elsewhere:generateContent"));
+        QCOMPARE(second.headers.value("x-goog-api-key"), QByteArray("test-key-123"));
+        QCOMPARE(second.body == gemini.requests().at(0).body, withBody);
+        QCOMPARE(s.log.entries.at(0).status, 200);
+        QCOMPARE(s.log.entries.at(0).text, QStringLiteral(R"({"title":"Moved"})"));
+
+        // Another origin (here another port) never sees the request or the key.
+        FakeHttpServer other([](const FakeHttpRequest&) { return FakeHttpResponse::json("{}"); });
+        gemini.enqueue(GeminiReply::moved(status, other.baseUrl().toString().toUtf8() + "/x"));
+        QVERIFY(s.ai.Execute());
+        QVERIFY(s.waitUntilDone(2));
+        QCOMPARE(gemini.requestCount(), 3);
+        QCOMPARE(other.requestCount(), 0);
+        QVERIFY2(s.log.entries.at(3).status == status, qPrintable(s.log.entries.at(3).httpResult));
+        QVERIFY(!s.log.entries.at(4).success);
     }
 
     // A slow model is waited for as long as the read time-out allows: the connect time-out

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <optional>
 
 using platform::BoxKind;
@@ -36,6 +38,16 @@ QRect frameOfBox(const BoxRequest& request) {
 class TestMessageBoxPlace : public QObject {
     Q_OBJECT
 private slots:
+    // An active window off to one side, as the main window usually is.
+    void init() {
+        m_window = std::make_unique<QWidget>();
+        m_window->setGeometry(10, 10, 300, 200);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
     void boxesStandWhereTheyBelong_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
@@ -54,12 +66,6 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
         QFETCH(bool, placed);
-        // An active window off to one side, as the main window usually is.
-        QWidget window;
-        window.setGeometry(10, 10, 300, 200);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
 
         BoxRequest request;
         request.kind = BoxKind(kind);
@@ -72,13 +78,43 @@ private slots:
             QCOMPARE(frame.topLeft(), QPoint(123, 45));
             return;
         }
-        const QRect area = window.screen()->availableGeometry();
+        const QRect area = m_window->screen()->availableGeometry();
         // Centred: the same room on either side, give or take the odd pixel.
         QVERIFY2(qAbs((frame.left() - area.left()) - (area.right() - frame.right())) <= 1,
                  qPrintable(QStringLiteral("%1 in %2").arg(frame.x()).arg(area.width())));
         QVERIFY2(qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1,
                  qPrintable(QStringLiteral("%1 in %2").arg(frame.y()).arg(area.height())));
     }
+
+    // A short message still makes a box wide enough for its whole caption beside the
+    // window's icon and its buttons in the title bar, which are about as wide as the bar is
+    // high (a bar about half as high again as a line of text, where no window manager says).
+    void captionFitsTheTitleBar_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program name") << "Quillmark"
+                                      << "Backup completed!";
+        QTest::newRow("one word") << "Quillmark"
+                                  << "Done.";
+    }
+    void captionFitsTheTitleBar() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        BoxRequest request;
+        request.text = text;
+        request.caption = caption;
+        const QRect frame = frameOfBox(request);
+        QFont bold = m_window->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int bar = metrics.height() * 3 / 2;
+        const int needed = metrics.horizontalAdvance(caption) + 4 * bar;
+        QVERIFY2(frame.width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(frame.width()).arg(needed)));
+    }
+
+private:
+    std::unique_ptr<QWidget> m_window;
 };
 
 QTEST_MAIN(TestMessageBoxPlace)

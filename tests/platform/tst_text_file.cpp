@@ -29,6 +29,19 @@ private slots:
                                    << QStringLiteral("a€") << TextEncoding::Utf16LE;
         QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0a\x20\xAC", 6) << QStringLiteral("a€")
                                    << TextEncoding::Utf16BE;
+        // Half a surrogate pair stands for no character; it reads as U+FFFD, as it would in
+        // UTF-8, so that the text can be written again as it was read.
+        QTest::newRow("utf-16 le, lone high surrogate")
+            << QByteArray("\xFF\xFE\x3D\xD8"
+                          "b\0",
+                          6)
+            << QStringLiteral("\uFFFDb") << TextEncoding::Utf16LE;
+        QTest::newRow("utf-16 be, lone low surrogate at the end")
+            << QByteArray("\xFE\xFF\0a\xDE\x00", 6) << QStringLiteral("a\uFFFD")
+            << TextEncoding::Utf16BE;
+        QTest::newRow("utf-16 le, pair kept")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QStringLiteral("\U0001F600")
+            << TextEncoding::Utf16LE;
         // An older list: é and € as single Windows bytes, not valid UTF-8.
         QTest::newRow("windows-1252")
             << QByteArray("caf\xE9 \x80") << QStringLiteral("café €") << TextEncoding::Windows1252;
@@ -105,6 +118,27 @@ private slots:
         QVERIFY(platform::readTextLines(path, &lines, &read));
         QCOMPARE(lines, (QStringList{QStringLiteral("é"), QString(), QStringLiteral("x")}));
         QCOMPARE(read, encoding);
+    }
+
+    // A line that starts with U+FEFF at the top of a file reads back whole: the character is
+    // not taken for a byte-order mark, nor dropped as a second one.
+    void leadingZeroWidthNoBreakSpaceReadsBack_data() {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::newRow("utf-8") << TextEncoding::Utf8;
+        QTest::newRow("utf-8 bom") << TextEncoding::Utf8Bom;
+        QTest::newRow("utf-16 le") << TextEncoding::Utf16LE;
+        QTest::newRow("utf-16 be") << TextEncoding::Utf16BE;
+    }
+    void leadingZeroWidthNoBreakSpaceReadsBack() {
+        QFETCH(TextEncoding, encoding);
+        TestFolder folder;
+        const QString path = folder.file(QStringLiteral("list.txt"));
+        const QStringList written{QStringLiteral("\uFEFFword"), QStringLiteral("\uFEFF"),
+                                  QStringLiteral("x")};
+        QVERIFY(platform::writeTextLines(path, written, encoding));
+        QStringList lines;
+        QVERIFY(platform::readTextLines(path, &lines));
+        QCOMPARE(lines, written);
     }
 
     void missingFileAndFolderReportTheirReason() {

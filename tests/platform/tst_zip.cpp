@@ -1,4 +1,5 @@
 // The ZIP layer: what the writer stores, what the reader refuses, where entries land.
+#include "TestFolder.h"
 #include "ZipInspect.h"
 
 #include "platform/Errors.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(CraftedEntry)
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -51,6 +54,15 @@ QString errorOf(const std::function<void()>& action) {
     }
     return QString();
 }
+
+// Puts a fixed free-space figure in place for one test and the real one back afterwards.
+class FreeSpace {
+public:
+    explicit FreeSpace(qint64 bytes) {
+        platform::setFreeSpaceProbe([bytes](const QString&) { return bytes; });
+    }
+    ~FreeSpace() { platform::setFreeSpaceProbe({}); }
+};
 } // namespace
 
 class TestZip : public QObject {
@@ -205,6 +217,115 @@ private slots:
                  QByteArray("the user's database"));
         QCOMPARE(QDir(folder + QStringLiteral("/DB")).entryList(QDir::Files),
                  QStringList{QStringLiteral("big.db")});
+    }
+
+    // An entry is read no further than the size it declares: one that would inflate past it
+    // stops there, before more is written, and one that ends short fails too. The file it
+    // would replace stays whole and nothing else is left beside it.
+    void entryDataMustMatchTheDeclaredSize_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("declared");
+        QTest::newRow("runs past") << sampleText(20000) << qint64(100);
+        QTest::newRow("one byte past") << QByteArray("12345") << qint64(4);
+        QTest::newRow("falls short") << QByteArray("short") << qint64(1000);
+    }
+    void entryDataMustMatchTheDeclaredSize() {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, declared);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("lying.zip"));
+        writeFile(archive, craftZip({{"good.txt", "fine"}, {"DB\\x.db", content, declared}}));
+        const QString folder = dir.filePath(QStringLiteral("program"));
+        writeFile(folder + QStringLiteral("/DB/x.db"), "the user's database");
+
+        platform::ZipReader reader(archive);
+        QCOMPARE(reader.entry(1).size, declared);
+        reader.checkBeforeExtracting(folder);
+        reader.extractTo(0, folder);
+        const QString message = errorOf([&] { reader.extractTo(1, folder); });
+        QVERIFY2(message.contains(QStringLiteral("DB\\x.db")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("declared size")), qPrintable(message));
+        QVERIFY(!errorOf([&] { reader.read(1); }).isEmpty());
+        const QMap<QString, QByteArray> expected{{"good.txt", "fine"},
+                                                 {"DB/x.db", "the user's database"}};
+        QCOMPARE(filesBelow(folder), expected);
+    }
+
+    // Entries that share their data in the file turn a small archive into any amount of
+    // output; they are refused before anything is written.
+    void overlappingEntriesAreRefused_data() {
+        QTest::addColumn<QList<CraftedEntry>>("entries");
+        QTest::addColumn<bool>("refused");
+        const QByteArray zeros(256 * 1024, '\0');
+        QList<CraftedEntry> bomb{{"DB\\0.db", zeros}};
+        for (int i = 1; i < 20; ++i)
+            bomb << CraftedEntry{"DB\\" + QByteArray::number(i) + ".db", {}, -1, 0};
+        QTest::newRow("twenty names, one body") << bomb << true;
+        QTest::newRow("second shares the first")
+            << QList<CraftedEntry>{{"a.txt", "first"}, {"b.txt", "second"}, {"c.txt", {}, -1, 0}}
+            << true;
+        QTest::newRow("each its own body")
+            << QList<CraftedEntry>{{"a.txt", zeros}, {"b.txt", "b"}, {"c.txt", {}}} << false;
+    }
+    void overlappingEntriesAreRefused() {
+        QFETCH(QList<CraftedEntry>, entries);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeFile(archive, craftZip(entries));
+        const QString folder = dir.filePath(QStringLiteral("program"));
+        platform::ZipReader reader(archive);
+        QCOMPARE(reader.count(), entries.size());
+        const QString message = errorOf([&] { reader.checkBeforeExtracting(folder); });
+        QCOMPARE(!message.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(message.contains(QStringLiteral("overlap")), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The sizes the entries declare must fit the disk with room to spare.
+    void archivesLargerThanTheDiskAreRefused_data() {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QList<qint64>>("sizes"); // declared by each entry
+        QTest::addColumn<bool>("refused");
+        const qint64 margin = platform::kExtractionMargin;
+        QTest::newRow("fits exactly") << margin + 3000 << QList<qint64>{1000, 2000} << false;
+        QTest::newRow("one byte over") << margin + 3000 << QList<qint64>{1000, 2001} << true;
+        QTest::newRow("declared sizes lie high")
+            << qint64(1) << QList<qint64>{0xFFFFFFF0, 0xFFFFFFF0, 0xFFFFFFF0} << true;
+        QTest::newRow("disk already full") << margin - 1 << QList<qint64>{1} << true;
+        QTest::newRow("free space unknown") << qint64(-1) << QList<qint64>{5000} << false;
+    }
+    void archivesLargerThanTheDiskAreRefused() {
+        QFETCH(qint64, free);
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(bool, refused);
+        QList<CraftedEntry> entries;
+        for (const qint64 size : sizes)
+            entries << CraftedEntry{"e" + QByteArray::number(entries.size()), "x", size};
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeFile(archive, craftZip(entries));
+        const FreeSpace disk(free);
+        const QString message =
+            errorOf([&] { platform::ZipReader(archive).checkBeforeExtracting(dir.path()); });
+        QCOMPARE(!message.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(message.contains(QStringLiteral("free")), qPrintable(message));
+    }
+
+    // Our own backups pass the checks, and the free space comes from the real disk.
+    void ownArchivesPassTheChecks() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("own.zip"));
+        makeArchive(archive,
+                    {{QStringLiteral("SpellIni.ini"), "[A]\r\n"},
+                     {QStringLiteral("DB\\KeywordsDB.db"), sampleText(500)},
+                     {QStringLiteral("empty.txt"), QByteArray()}},
+                    dir.path());
+        QVERIFY(platform::freeSpaceFor(dir.path()) > 0);
+        QCOMPARE(errorOf([&] { platform::ZipReader(archive).checkBeforeExtracting(dir.path()); }),
+                 QString());
     }
 
     void entryTargets_data() {

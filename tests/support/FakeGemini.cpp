@@ -31,21 +31,38 @@ GeminiReply GeminiReply::raw(int status, const QByteArray& body) {
     return reply;
 }
 
-GeminiReply GeminiReply::never() {
+namespace {
+// A reply of a kind that needs nothing else: a connection dropped or never answered.
+GeminiReply dropped(GeminiReply::Kind kind) {
     GeminiReply reply;
-    reply.kind = Kind::Never;
+    reply.kind = kind;
     return reply;
+}
+} // namespace
+
+GeminiReply GeminiReply::never() {
+    return dropped(Kind::Never);
+}
+
+GeminiReply GeminiReply::closed() {
+    return dropped(Kind::Closed);
 }
 
 GeminiReply GeminiReply::reset() {
-    GeminiReply reply;
-    reply.kind = Kind::Reset;
-    return reply;
+    return dropped(Kind::Reset);
 }
 
 GeminiReply GeminiReply::cutOff(const QString& text) {
     GeminiReply reply = textParts({text});
     reply.kind = Kind::CutOff;
+    return reply;
+}
+
+GeminiReply GeminiReply::moved(int status, const QByteArray& location) {
+    GeminiReply reply;
+    reply.kind = Kind::Moved;
+    reply.status = status;
+    reply.location = location;
     return reply;
 }
 
@@ -58,6 +75,12 @@ GeminiReply GeminiReply::after(int ms) const {
 GeminiReply GeminiReply::heldBack() const {
     GeminiReply copy = *this;
     copy.held = true;
+    return copy;
+}
+
+GeminiReply GeminiReply::keepingAlive() const {
+    GeminiReply copy = *this;
+    copy.keepAlive = true;
     return copy;
 }
 
@@ -103,9 +126,9 @@ GeminiCall GeminiCall::from(const FakeHttpRequest& request) {
     return call;
 }
 
-FakeGemini::FakeGemini(const GeminiReply& standing)
+FakeGemini::FakeGemini(const GeminiReply& standing, FakeHttpServer::Transport transport)
     : m_standing(standing),
-      m_server([this](const FakeHttpRequest& request) { return answer(request); }) {
+      m_server([this](const FakeHttpRequest& request) { return answer(request); }, transport) {
     m_hadBaseUrl = qEnvironmentVariableIsSet("QM_GEMINI_BASE_URL");
     m_oldBaseUrl = qgetenv("QM_GEMINI_BASE_URL");
     qputenv("QM_GEMINI_BASE_URL", m_server.baseUrl().toString().toUtf8());
@@ -198,10 +221,19 @@ FakeHttpResponse FakeGemini::answer(const FakeHttpRequest&) {
     case GeminiReply::Kind::Never:
         response.mode = FakeHttpResponse::Mode::Never;
         break;
+    case GeminiReply::Kind::Moved:
+        response = FakeHttpResponse::text(QByteArray(), "text/html", reply.status);
+        response.reason = "Moved";
+        response.headers.insert("Location", reply.location);
+        break;
+    case GeminiReply::Kind::Closed:
+        response.mode = FakeHttpResponse::Mode::Close;
+        break;
     case GeminiReply::Kind::Reset:
         response.mode = FakeHttpResponse::Mode::Reset;
         break;
     }
+    response.keepAlive = reply.keepAlive;
     response.delayMs = reply.delayMs;
     if (reply.held) {
         // Held replies go out in the order their requests came, one per release().

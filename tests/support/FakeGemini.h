@@ -17,28 +17,36 @@ struct GeminiReply {
         Status, // an error status with Google's error body
         Raw,    // a status and a body of the test's own
         Never,  // reads the request and never answers
-        Reset,  // drops the connection without a word
+        Closed, // reads the request, then closes the connection without a word
+        Reset,  // reads the request, then resets the connection
         CutOff, // a 200 answer whose body stops half-way
+        Moved,  // a redirection status with a Location and no body
     };
     Kind kind = Kind::Text;
     QStringList parts; // the reply text, as the text parts of the first candidate
     int status = 200;
     QByteArray body;
+    QByteArray location;
     int delayMs = 0;
     bool held = false;
+    bool keepAlive = false;
 
     static GeminiReply text(const QString& reply);
     static GeminiReply textParts(const QStringList& parts);
     static GeminiReply error(int status);
     static GeminiReply raw(int status, const QByteArray& body);
     static GeminiReply never();
+    static GeminiReply closed();
     static GeminiReply reset();
     static GeminiReply cutOff(const QString& reply);
+    static GeminiReply moved(int status, const QByteArray& location);
 
     // Answers only after ms milliseconds (on the server's thread).
     GeminiReply after(int ms) const;
     // Answers only once the test calls FakeGemini::release().
     GeminiReply heldBack() const;
+    // Answers and keeps the connection open for another request.
+    GeminiReply keepingAlive() const;
 };
 
 // One request as the service would read it.
@@ -63,12 +71,12 @@ struct GeminiCall {
 
 // A stand-in for Google's Gemini service on 127.0.0.1. While it lives, the AI component is
 // pointed at it through QM_GEMINI_BASE_URL. Each request takes the next queued reply, or the
-// standing one when nothing is queued. Note that Qt sends a request once more when its
-// connection is dropped before any answer, so a queued reset takes two turns of the queue
-// unless the standing reply is a reset too.
+// standing one when nothing is queued; every request that arrives is counted, also one that
+// is dropped without an answer.
 class FakeGemini {
 public:
-    explicit FakeGemini(const GeminiReply& standing = GeminiReply::text(QStringLiteral("{}")));
+    explicit FakeGemini(const GeminiReply& standing = GeminiReply::text(QStringLiteral("{}")),
+                        FakeHttpServer::Transport transport = FakeHttpServer::Transport::Plain);
     ~FakeGemini();
 
     bool isListening() const { return m_server.isListening(); }
@@ -83,6 +91,7 @@ public:
 
     QList<FakeHttpRequest> requests() const { return m_server.requests(); }
     int requestCount() const { return m_server.requestCount(); }
+    int connectionCount() const { return m_server.connectionCount(); }
     GeminiCall call(int index) const;
 
     // A generateContent answer whose first candidate carries these text parts.

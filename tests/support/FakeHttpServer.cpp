@@ -1,12 +1,17 @@
 #include "FakeHttpServer.h"
 
+#include "FakeTls.h"
+
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <sys/socket.h>
 
 FakeHttpResponse FakeHttpResponse::json(const QByteArray& body, int status) {
     return text(body, "application/json; charset=UTF-8", status);
@@ -22,44 +27,72 @@ FakeHttpResponse FakeHttpResponse::text(const QByteArray& body, const QByteArray
     return response;
 }
 
-// Lives on the server's thread: accepts connections, collects one request per connection,
-// answers it and closes.
+// Lives on the server's thread: accepts connections, collects each request, answers it and
+// closes, or waits for the next request on the same connection after a keep-alive answer.
 class FakeHttpWorker : public QObject {
 public:
     explicit FakeHttpWorker(FakeHttpServer* owner) : m_owner(owner) {}
 
-    quint16 listen() {
-        m_server = new QTcpServer(this);
+    quint16 listen(FakeHttpServer::Transport transport) {
+        if (transport == FakeHttpServer::Transport::Tls) {
+            auto* tls = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(fakeTlsCertificate());
+            configuration.setPrivateKey(fakeTlsKey());
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(configuration);
+            m_server = tls;
+        } else {
+            m_server = new QTcpServer(this);
+        }
         if (!m_server->listen(QHostAddress::LocalHost, 0))
             return 0;
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server->nextPendingConnection())
+        // A TLS connection is pending only once its handshake is done.
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                m_owner->connectionAccepted();
                 serve(socket);
+            }
         });
         return m_server->serverPort();
     }
 
 private:
+    struct Connection {
+        QByteArray buffer;
+        bool answering = false; // a request was read and its answer is not out yet
+    };
+
     void serve(QTcpSocket* socket) {
-        auto buffer = std::make_shared<QByteArray>();
-        auto done = std::make_shared<bool>(false);
+        auto connection = std::make_shared<Connection>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, done] {
-            if (*done)
-                return;
-            buffer->append(socket->readAll());
-            FakeHttpRequest request;
-            if (!parse(*buffer, &request))
-                return;
-            *done = true;
-            respond(socket, m_owner->answer(request));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
+            connection->buffer.append(socket->readAll());
+            next(socket, connection);
         });
     }
 
-    static bool parse(const QByteArray& data, FakeHttpRequest* request) {
+    // Answers the next whole request in the buffer, if one is there and none is being answered.
+    void next(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+        if (connection->answering)
+            return;
+        FakeHttpRequest request;
+        const int used = parse(connection->buffer, &request);
+        if (used == 0)
+            return;
+        connection->buffer.remove(0, used);
+        connection->answering = true;
+        respond(socket, m_owner->answer(request), [this, socket, connection] {
+            connection->answering = false;
+            next(socket, connection);
+        });
+    }
+
+    // The length of the first whole request in data, or 0 while it is not all there.
+    static int parse(const QByteArray& data, FakeHttpRequest* request) {
         const int headerEnd = data.indexOf("\r\n\r\n");
         if (headerEnd < 0)
-            return false;
+            return 0;
         const QList<QByteArray> lines = data.left(headerEnd).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request->method = first.value(0);
@@ -73,40 +106,58 @@ private:
         }
         const int length = request->headers.value("content-length", "0").toInt();
         if (data.size() - (headerEnd + 4) < length)
-            return false;
+            return 0;
         request->body = data.mid(headerEnd + 4, length);
-        return true;
+        return headerEnd + 4 + length;
     }
 
-    void respond(QTcpSocket* socket, const FakeHttpResponse& response) {
+    // A close with no time to linger: the system answers the client with a reset.
+    static void resetConnection(QTcpSocket* socket) {
+        const linger immediately{1, 0};
+        setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately,
+                   sizeof immediately);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    void respond(QTcpSocket* socket, const FakeHttpResponse& response,
+                 const std::function<void()>& answered) {
         QPointer<QTcpSocket> guarded(socket);
-        auto send = [guarded, response] {
+        auto send = [guarded, response, answered] {
             if (!guarded)
                 return;
             QTcpSocket* s = guarded.data();
             switch (response.mode) {
             case FakeHttpResponse::Mode::Never:
                 return;
-            case FakeHttpResponse::Mode::Reset:
+            case FakeHttpResponse::Mode::Close:
                 s->abort();
                 s->deleteLater();
+                return;
+            case FakeHttpResponse::Mode::Reset:
+                resetConnection(s);
                 return;
             case FakeHttpResponse::Mode::Answer:
             case FakeHttpResponse::Mode::CutOff:
                 break;
             }
+            const bool keepAlive =
+                response.keepAlive && response.mode == FakeHttpResponse::Mode::Answer;
             QByteArray head =
                 "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
             for (auto it = response.headers.cbegin(); it != response.headers.cend(); ++it)
                 head += it.key() + ": " + it.value() + "\r\n";
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-            head += "Connection: close\r\n\r\n";
+            head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
             s->write(head);
             if (response.mode == FakeHttpResponse::Mode::CutOff)
                 s->write(response.body.left(response.body.size() / 2));
             else
                 s->write(response.body);
-            s->disconnectFromHost();
+            if (keepAlive)
+                answered();
+            else
+                s->disconnectFromHost();
         };
         auto later = [this, send, delayMs = response.delayMs] {
             if (delayMs > 0)
@@ -133,14 +184,15 @@ private:
     QTcpServer* m_server = nullptr;
 };
 
-FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler)) {
+FakeHttpServer::FakeHttpServer(Handler handler, Transport transport)
+    : m_handler(std::move(handler)), m_transport(transport) {
     m_thread.setObjectName(QStringLiteral("FakeHttpServer"));
     m_thread.start();
     m_worker = new FakeHttpWorker(this);
     m_worker->moveToThread(&m_thread);
     QSemaphore ready;
     QMetaObject::invokeMethod(m_worker, [this, &ready] {
-        m_port = m_worker->listen();
+        m_port = m_worker->listen(m_transport);
         ready.release();
     });
     ready.acquire();
@@ -154,7 +206,9 @@ FakeHttpServer::~FakeHttpServer() {
 }
 
 QUrl FakeHttpServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    const QString scheme =
+        m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_port));
 }
 
 void FakeHttpServer::setHandler(Handler handler) {
@@ -170,6 +224,16 @@ QList<FakeHttpRequest> FakeHttpServer::requests() const {
 int FakeHttpServer::requestCount() const {
     QMutexLocker lock(&m_mutex);
     return m_requests.size();
+}
+
+int FakeHttpServer::connectionCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_connections;
+}
+
+void FakeHttpServer::connectionAccepted() {
+    QMutexLocker lock(&m_mutex);
+    ++m_connections;
 }
 
 FakeHttpResponse FakeHttpServer::answer(const FakeHttpRequest& request) {

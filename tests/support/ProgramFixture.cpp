@@ -4,6 +4,7 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -41,6 +42,12 @@ void ProgramFixture::restart() {
         m_created = false;
     }
     start();
+}
+
+void ProgramFixture::hideAllButMain() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Form1 && w->isVisible())
+            w->hide();
 }
 
 namespace {

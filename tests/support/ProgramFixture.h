@@ -35,6 +35,8 @@ public:
     // Ends this run as the program ends (every window destroyed) and starts the program
     // again in the same folder.
     void restart();
+    // Hides every other window that a test showed, leaving the main window as it is.
+    static void hideAllButMain();
 
     // A keyword database with the program's table at a path relative to the folder.
     static void makeDatabase(const QString& path, const QList<FixtureRecord>& records);

@@ -24,6 +24,8 @@ void ScriptedDialogs::chooseNextColor(std::optional<QColor> color) {
 
 BoxResult ScriptedDialogs::showBox(const BoxRequest& request) {
     boxes.append(request);
+    if (realDialogs)
+        return QtDialogs().showBox(request);
     if (request.buttons == BoxButtons::Ok)
         return BoxResult::Ok;
     if (m_answers.isEmpty()) {
@@ -35,6 +37,8 @@ BoxResult ScriptedDialogs::showBox(const BoxRequest& request) {
 
 QStringList ScriptedDialogs::showFileDialog(const FileDialogRequest& request) {
     fileDialogs.append(request);
+    if (realDialogs)
+        return QtDialogs().showFileDialog(request);
     if (m_files.isEmpty()) {
         ++unscriptedFileDialogs;
         return {};

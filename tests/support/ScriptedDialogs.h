@@ -35,6 +35,9 @@ public:
     QList<QColor> colorDialogs;
     int unscriptedQuestions = 0;
     int unscriptedFileDialogs = 0;
+    // While set, boxes and file dialogs are the program's real ones (still recorded), for a
+    // test that looks at them on a desktop and answers them itself.
+    bool realDialogs = false;
 
     QStringList boxTexts() const;
     // Texts of the boxes of one kind.

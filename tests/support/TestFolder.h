@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,3 +29,7 @@ private:
     QByteArray m_oldTmp;
     bool m_hadTmp = false;
 };
+
+// Every file below a folder (by its path relative to the folder) with its content, for
+// checks that nothing changed.
+QMap<QString, QByteArray> filesBelow(const QString& folder);

@@ -8,7 +8,8 @@
 #include <QString>
 
 // Reads an archive's central directory byte by byte, independently of the library that wrote
-// it, so that tests can check what other ZIP readers will see.
+// it, so that tests can check what other ZIP readers will see; and writes archives byte by
+// byte, for the hostile ones.
 struct InspectedEntry {
     QByteArray name;        // as stored
     quint16 flags = 0;      // general-purpose bits of the central directory record
@@ -58,6 +59,96 @@ inline QList<InspectedEntry> inspectZip(const QString& path) {
         pos += 46 + nameLength + extraLength + commentLength;
     }
     return entries;
+}
+
+// CRC-32 as ZIP stores it.
+inline quint32 zipCrc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Deflated data without zlib's header and trailer, as a ZIP entry holds it.
+inline QByteArray rawDeflate(const QByteArray& bytes) {
+    const QByteArray z = qCompress(bytes, 9); // 4-byte length, 2-byte header, ..., Adler-32
+    return z.mid(6, z.size() - 10);
+}
+
+// One entry of an archive written byte by byte, for layouts no ZIP writer makes.
+struct CraftedEntry {
+    QByteArray name;
+    QByteArray content;       // deflated into the entry's own body
+    qint64 declaredSize = -1; // the uncompressed size its records state; -1: the content's
+    int sharesBodyOf = -1;    // points at an earlier entry's local header and body instead
+};
+
+// An archive of deflated entries with UTF-8 names: local headers and bodies in order, then
+// the central directory and its end record.
+inline QByteArray craftZip(const QList<CraftedEntry>& entries) {
+    struct Written {
+        quint32 offset, crc, compressed, size;
+    };
+    const auto le = [](QByteArray& out, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    };
+    QByteArray out;
+    QList<Written> written;
+    for (const CraftedEntry& e : entries) {
+        Written w;
+        if (e.sharesBodyOf >= 0) {
+            w = written.at(e.sharesBodyOf);
+        } else {
+            const QByteArray body = rawDeflate(e.content);
+            w = {quint32(out.size()), zipCrc32(e.content), quint32(body.size()),
+                 quint32(e.content.size())};
+            le(out, 0x04034b50, 4);
+            le(out, 20, 2);
+            le(out, 0x0800, 2);
+            le(out, 8, 2);
+            le(out, 0, 4); // time and date
+            le(out, w.crc, 4);
+            le(out, w.compressed, 4);
+            le(out, e.declaredSize >= 0 ? quint64(e.declaredSize) : w.size, 4);
+            le(out, quint64(e.name.size()), 2);
+            le(out, 0, 2);
+            out += e.name + body;
+        }
+        if (e.declaredSize >= 0)
+            w.size = quint32(e.declaredSize);
+        written << w;
+    }
+    QByteArray directory;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Written& w = written.at(i);
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);
+        le(directory, 20, 2);
+        le(directory, 0x0800, 2);
+        le(directory, 8, 2);
+        le(directory, 0, 4);
+        le(directory, w.crc, 4);
+        le(directory, w.compressed, 4);
+        le(directory, w.size, 4);
+        le(directory, quint64(entries.at(i).name.size()), 2);
+        le(directory, 0, 2 + 2 + 2 + 2 + 4); // extra, comment, disk, attributes
+        le(directory, w.offset, 4);
+        directory += entries.at(i).name;
+    }
+    const quint64 directoryOffset = quint64(out.size());
+    out += directory;
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, quint64(entries.size()), 2);
+    le(out, quint64(entries.size()), 2);
+    le(out, quint64(directory.size()), 4);
+    le(out, directoryOffset, 4);
+    le(out, 0, 2);
+    return out;
 }
 
 // Runs "unzip -t" on an archive. Returns false with a reason when the tool is missing.

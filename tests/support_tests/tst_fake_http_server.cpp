@@ -1,10 +1,12 @@
 // The fake HTTP server that stands in for the AI service and the info page in tests.
 #include "FakeHttpServer.h"
+#include "FakeTls.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -80,6 +82,64 @@ private slots:
         QVERIFY(cut.error != QNetworkReply::NoError);
         // Qt repeats a GET once when the connection closes before an answer.
         QVERIFY(server.requestCount() >= 3);
+    }
+
+    // Dropping a request after reading it: the request is recorded, no byte of an answer
+    // comes, and the connection ends.
+    void dropsAfterReading_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("close") << int(FakeHttpResponse::Mode::Close);
+        QTest::newRow("reset") << int(FakeHttpResponse::Mode::Reset);
+    }
+    void dropsAfterReading() {
+        QFETCH(int, mode);
+        FakeHttpServer server([mode](const FakeHttpRequest&) {
+            FakeHttpResponse response;
+            response.mode = FakeHttpResponse::Mode(mode);
+            return response;
+        });
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(socket.waitForConnected(60000));
+        socket.write("POST /x HTTP/1.1\r\nHost: here\r\nContent-Length: 3\r\n\r\nabc");
+        QVERIFY(socket.waitForDisconnected(60000) ||
+                socket.state() == QAbstractSocket::UnconnectedState);
+        QCOMPARE(socket.readAll(), QByteArray());
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests().at(0).body, QByteArray("abc"));
+    }
+
+    // A keep-alive answer leaves the connection open for the next request.
+    void keepAliveServesTheNextRequest() {
+        FakeHttpServer server([](const FakeHttpRequest& request) {
+            FakeHttpResponse response = FakeHttpResponse::text(request.path, "text/plain");
+            response.keepAlive = true;
+            return response;
+        });
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(socket.waitForConnected(60000));
+        socket.write(
+            "GET /one HTTP/1.1\r\nHost: here\r\n\r\nGET /two HTTP/1.1\r\nHost: here\r\n\r\n");
+        QByteArray received;
+        while (!received.contains("/two") && socket.waitForReadyRead(60000))
+            received += socket.readAll();
+        QVERIFY2(received.contains("\r\n\r\n/one") && received.contains("\r\n\r\n/two"),
+                 received.constData());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    void servesHttps() {
+        TrustFakeTls trust;
+        FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse::json("{}"); },
+                              FakeHttpServer::Transport::Tls);
+        QCOMPARE(server.baseUrl().scheme(), QStringLiteral("https"));
+        const Outcome outcome = fetch(QUrl(server.baseUrl().toString() + "/secure"), "x");
+        QCOMPARE(outcome.error, QNetworkReply::NoError);
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(server.requestCount(), 1);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
 #include "tagger/AITaggerPro.h"
+#include "tagger/UploadImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 namespace tagger_driver {
@@ -73,6 +77,44 @@ inline QString fullReply(const QString& title, const QString& adobe = QStringLit
                           R"("shutterstock_category_2":"%4"})")
         .arg(title, adobe, shutter1, shutter2);
 }
+
+// A batch run's picture preparation that the test holds: the first `held` pictures wait
+// until release() (or a generous while, so that a fault fails the test instead of hanging),
+// then are made as the program makes them. Tells whether a preparation is under way and on
+// which thread they ran.
+class HeldPreparation {
+public:
+    explicit HeldPreparation(int held = 1) : m_held(held) {
+        frmTaggerPro->batchUploadMaker = [this](const QString& path, int maxSide) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                m_onUiThread = true;
+            const int call = m_calls.fetch_add(1);
+            m_preparing = true;
+            if (call < m_held)
+                m_gate.tryAcquire(1, 60000);
+            m_preparing = false;
+            return tagger::makeUploadJpeg(path, maxSide);
+        };
+    }
+    ~HeldPreparation() {
+        m_gate.release(m_held);
+        frmTaggerPro->batchUploadMaker = nullptr;
+    }
+    HeldPreparation(const HeldPreparation&) = delete;
+    HeldPreparation& operator=(const HeldPreparation&) = delete;
+
+    void release() { m_gate.release(); }
+    bool preparing() const { return m_preparing; }
+    int calls() const { return m_calls; }
+    bool ranOnUiThread() const { return m_onUiThread; }
+
+private:
+    const int m_held;
+    QSemaphore m_gate;
+    std::atomic<bool> m_preparing{false};
+    std::atomic<bool> m_onUiThread{false};
+    std::atomic<int> m_calls{0};
+};
 
 // Steps that run from inside the event loop, whichever loop that is: each waits until its
 // condition holds, then acts. A step that has not come after a generous while ends the

@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("array at the top") << "[{\"a\":1}]" << false << 0;
         QTest::newRow("number at the top") << "12" << false << 0;
         QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("NUL after the object")
+            << QStringLiteral("{\"a\":1}") + QChar(0) << false << 0;
+        QTest::newRow("NUL, then more")
+            << QStringLiteral("{\"a\":1}") + QChar(0) + "x}" << false << 0;
     }
     void parsesOnlyOneWholeObject() {
         QFETCH(QString, text);
@@ -110,6 +114,17 @@ private slots:
                                << "";
         QTest::newRow("number before a blank") << "42 "
                                                << "42";
+        QTest::newRow("beyond double range") << "1e400"
+                                             << "1e400";
+        QTest::newRow("beyond double range, negative") << "-1.5E+999"
+                                                       << "-1.5E+999";
+        QTest::newRow("below double precision") << "1e-400"
+                                                << "1e-400";
+        QTest::newRow("200,000 digits")
+            << QString(200000, QLatin1Char('7')) << QString(200000, QLatin1Char('7'));
+        QTest::newRow("escaped high surrogate alone")
+            << R"("a\ud83db")" << QStringLiteral("a\uFFFDb");
+        QTest::newRow("escaped low surrogate alone") << R"("\ude00")" << QStringLiteral("\uFFFD");
     }
     void valueTexts() {
         QFETCH(QString, json);
@@ -120,6 +135,30 @@ private slots:
         // The same value as the last member, with no blank before the closing brace.
         QVERIFY(ParseJsonReplyObject("{\"x\":0,\"title\":" + json.trimmed() + "}", obj));
         QCOMPARE(FindJsonValue(obj, "title", "Title"), expected);
+    }
+
+    // Members the tagger does not read may hold any valid JSON, numbers no double holds
+    // included; the answer is still taken.
+    void unreadMembersNeverSpoilTheAnswer_data() {
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("score beyond double range") << R"("score":1e400)";
+        QTest::newRow("huge integer") << "\"id\":" + QString(200000, QLatin1Char('9'));
+        QTest::newRow("huge negative integer") << "\"id\":-" + QString(400, QLatin1Char('9'));
+        QTest::newRow("deep inside") << R"("audit":{"checks":[[1E+5000],{"x":-2e999}]})";
+        QTest::newRow("in an array member") << R"("keyword_audit":[1e400,"ok"])";
+        QTest::newRow("lone surrogate in an unread string") << R"("note":"\udfff")";
+    }
+    void unreadMembersNeverSpoilTheAnswer() {
+        QFETCH(QString, extra);
+        for (const QString& reply :
+             {"{" + extra + R"(,"title":"Gull","keywords":["gull","sea"]})",
+              R"({"title":"Gull",)" + extra + R"(,"keywords":["gull","sea"]})",
+              R"({"title":"Gull","keywords":["gull","sea"],)" + extra + "}"}) {
+            JsonReplyObject obj;
+            QVERIFY2(ParseJsonReplyObject(reply, obj), qPrintable(reply.left(80)));
+            QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Gull"));
+            QCOMPARE(JsonKeywordsText(obj), QStringLiteral("gull, sea"));
+        }
     }
 
     // The lookups the answer handler makes, with the member names a model may use.

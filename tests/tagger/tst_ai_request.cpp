@@ -154,6 +154,10 @@ private slots:
             << GeminiReply::text(R"({"title":12.50,"keywords":[7,"sea",1e3,true,null]})") << patient
             << "Ready ..." << true << "12.50"
             << "7, sea, 1e3, true, null";
+        QTest::newRow("200 with a number no double holds")
+            << GeminiReply::text(R"({"title":"Gull","score":1e400,"keywords":["gull","sea"]})")
+            << patient << "Ready ..." << true << "Gull"
+            << "gull, sea";
         QTest::newRow("201 counts, fills nothing")
             << GeminiReply::raw(201, FakeGemini::wrap({full})) << patient << "Ready ..." << true
             << none << none;
@@ -174,7 +178,9 @@ private slots:
             "Error 0: Connection timeout or Google Free Tier service overloaded. Try again later.");
         QTest::newRow("no answer")
             << GeminiReply::never() << 300 << noAnswer << false << none << none;
-        QTest::newRow("connection reset")
+        QTest::newRow("connection closed after reading")
+            << GeminiReply::closed() << patient << noAnswer << false << none << none;
+        QTest::newRow("connection reset after reading")
             << GeminiReply::reset() << patient << noAnswer << false << none << none;
         QTest::newRow("body cut off")
             << GeminiReply::cutOff(full) << patient << noAnswer << false << none << none;
@@ -186,7 +192,9 @@ private slots:
         QFETCH(bool, counted);
         QFETCH(QString, title);
         QFETCH(QString, keywords);
-        FakeGemini gemini(reply);
+        // Whatever comes first is the only answer: a request sent again would get this one.
+        FakeGemini gemini(GeminiReply::text(fullReply(QStringLiteral("Sent twice"))));
+        gemini.enqueue(reply);
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         t->CloudAI1->settings.readTimeoutMs = readTimeoutMs;
@@ -207,6 +215,8 @@ private slots:
             QCOMPARE(t->memKeywords->plainText(), keywords);
         QCOMPARE(t->FCurrentBatchRowIndex, -1);
         QVERIFY(program.dialogs.boxes.isEmpty());
+        // One click, one request for the service to bill.
+        QCOMPARE(gemini.requestCount(), 1);
     }
 
     // A 200 answer that parses replaces every editor, also with nothing.
@@ -353,6 +363,7 @@ private slots:
         QCOMPARE(program.dialogs.boxTexts(platform::BoxKind::Error),
                  QStringList{QStringLiteral("No API key for service specified")});
         QVERIFY(idle(t));
+        QCOMPARE(status(), QStringLiteral("Ready ..."));
         QCOMPARE(t->FCurrentBatchRowIndex, -1);
         QVERIFY(tagCacheFiles().isEmpty());
         QTest::qWait(0);
@@ -369,6 +380,7 @@ private slots:
         t->cxButton5->click();
         QCOMPARE(program.dialogs.boxTexts(platform::BoxKind::Error).size(), 1);
         QVERIFY(idle(t));
+        QCOMPARE(status(), QStringLiteral("Ready ..."));
         QCOMPARE(gemini.requestCount(), 0);
     }
 

@@ -12,7 +12,9 @@
 #include "platform/RichEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -71,6 +73,16 @@ bool rowHasAnswerValues(const TfrmTaggerPro* t, int row) {
 
 QList<QLineEdit*> cellEditors(const TfrmTaggerPro* t) {
     return t->cxTableView1->viewport()->findChildren<QLineEdit*>();
+}
+
+bool rightClickOpensMenu(TfrmTaggerPro* t) {
+    QWidget* viewport = t->cxTableView1->viewport();
+    const QPoint at = cellCentre(t, 0, t->colTitle);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    const bool open = t->PopupMenu1->isVisible();
+    t->PopupMenu1->hide();
+    return open;
 }
 
 QStringList editorTexts(const TfrmTaggerPro* t) {
@@ -533,6 +545,73 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!t->ProgressBar1->marqueeRunning(), 60000);
             QCOMPARE(cell(1, t->colTitle), QStringLiteral("Busy"));
         }
+    }
+
+    // Closing the tagger and showing it again while a row's request waits hides the busy bar,
+    // but the request is still the one in flight: tagging a row again (double-click or the
+    // popup command), "AI Tagging", the Delete key and the popup menu start nothing, and the
+    // one answer goes into its own row and the editors.
+    void showingAgainKeepsTheRequestInFlight_data() {
+        QTest::addColumn<QString>("attempt");
+        QTest::newRow("double-click the row") << "double-click";
+        QTest::newRow("double-click another row") << "double-click other";
+        QTest::newRow("tag selected file") << "tag selected";
+        QTest::newRow("AI Tagging") << "ai tagging";
+        QTest::newRow("Delete key") << "delete";
+        QTest::newRow("popup menu") << "popup";
+    }
+    void showingAgainKeepsTheRequestInFlight() {
+        QFETCH(QString, attempt);
+        FakeGemini gemini(GeminiReply::text(fullReply(QStringLiteral("Lighthouse"))).heldBack());
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        openImages(program, {writePicture(program, QStringLiteral("first.jpg")),
+                             writePicture(program, QStringLiteral("light.jpg"))});
+        doubleClickCell(t, 1, t->colTitle);
+        QTRY_COMPARE_WITH_TIMEOUT(gemini.heldCount(), 1, 60000);
+
+        t->ExitBtn->click();
+        QVERIFY(!t->isVisible());
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_F3);
+        QVERIFY(t->isVisible());
+        QVERIFY(!t->ProgressBar1->isVisible()); // the showing hides the busy bar
+
+        if (attempt == QLatin1String("double-click")) {
+            doubleClickCell(t, 1, t->colTitle);
+        } else if (attempt == QLatin1String("double-click other")) {
+            doubleClickCell(t, 0, t->colTitle);
+        } else if (attempt == QLatin1String("tag selected")) {
+            t->cxTableView1->setFocusedRecordIndex(0);
+            t->Tagselectedfile1->trigger();
+        } else if (attempt == QLatin1String("ai tagging")) {
+            t->LoadImageForTagging(cell(0, t->colFileName));
+            t->cxButton5Click();
+        } else if (attempt == QLatin1String("delete")) {
+            t->cxTableView1->setFocusedRecordIndex(0);
+            program.dialogs.answerNext(BoxResult::Yes);
+            pressKey(t, Qt::Key_Delete);
+            QCOMPARE(t->cxTableView1->recordCount(), 2);
+            program.dialogs.clear();
+        } else if (attempt == QLatin1String("popup")) {
+            QVERIFY(!rightClickOpensMenu(t));
+        }
+        QCOMPARE(t->CloudAI1->pendingRequests(), 1);
+        QCOMPARE(t->FCurrentBatchRowIndex, 1);
+
+        gemini.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!t->requestRunning() && t->cxButton5->isEnabled(), 60000);
+        QCOMPARE(gemini.requestCount(), 1);
+        QCOMPARE(cell(1, t->colTitle), QStringLiteral("Lighthouse"));
+        QVERIFY(!rowHasAnswerValues(t, 0));
+        QCOMPARE(t->edtTitle->text(), QStringLiteral("Lighthouse"));
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        // Idle again: the next double-click tags its row.
+        gemini.setStandingReply(GeminiReply::text(fullReply(QStringLiteral("First"))));
+        doubleClickCell(t, 0, t->colTitle);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(0, t->colTitle), QStringLiteral("First"), 60000);
+        QCOMPARE(gemini.requestCount(), 2);
     }
 
     // The awaited answer follows its row when rows above it go, and is written nowhere

@@ -5,6 +5,7 @@
 #include "HostilePictures.h"
 #include "TaggerDriver.h"
 
+#include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/ProgressBar.h"
@@ -18,6 +19,7 @@
 using namespace tagger_driver;
 
 Q_DECLARE_METATYPE(GeminiReply)
+Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
@@ -292,6 +294,8 @@ private slots:
                                   << QStringList{"Answer 0", ""} << "Ready..." << 60000;
         QTest::newRow("reset first") << GeminiReply::reset() << answer(1)
                                      << QStringList{"", "Answer 1"} << "Ready..." << 60000;
+        QTest::newRow("closed first") << GeminiReply::closed() << answer(1)
+                                      << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("cut off first") << GeminiReply::cutOff(fullReply("Cut")) << answer(1)
                                        << QStringList{"", "Answer 1"} << "Ready..." << 60000;
         QTest::newRow("no JSON first") << GeminiReply::text("Sorry, no.") << answer(1)
@@ -309,11 +313,8 @@ private slots:
         QFETCH(QStringList, expectedTitles);
         QFETCH(QString, endText);
         QFETCH(int, readTimeoutMs);
-        // A dropped connection is sent once more by the network layer: both turns drop.
         FakeGemini gemini(second);
         gemini.enqueue(first);
-        if (first.kind == GeminiReply::Kind::Reset)
-            gemini.enqueue(first);
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         t->CloudAI1->settings.readTimeoutMs = readTimeoutMs;
@@ -325,6 +326,8 @@ private slots:
         QVERIFY(ended(t));
         QVERIFY(editorsEmpty(t));
         QVERIFY(program.dialogs.boxes.isEmpty());
+        // One request per row, whatever became of the first.
+        QCOMPARE(gemini.requestCount(), 2);
     }
 
     // "Clear List" stays usable during a run: the awaited answer is written nowhere and the
@@ -402,22 +405,172 @@ private slots:
         QCOMPARE(gemini.requestCount(), 0);
     }
 
-    // The wait for an answer ends when the main window closes and the program ends.
+    // The run ends when the main window closes and the program ends, whether it waits for
+    // an answer or for a picture to be prepared.
+    void mainWindowClosingEndsTheWait_data() {
+        QTest::addColumn<bool>("whilePreparing");
+        QTest::newRow("while an answer is awaited") << false;
+        QTest::newRow("while a picture is prepared") << true;
+    }
     void mainWindowClosingEndsTheWait() {
+        QFETCH(bool, whilePreparing);
         FakeGemini gemini(answer(0).heldBack());
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         openImages(program, {writePicture(program, QStringLiteral("q0.jpg")),
                              writePicture(program, QStringLiteral("q1.jpg"))});
+        HeldPreparation preparation(whilePreparing ? 1 : 0);
         EventScript script = runScript(gemini);
-        script.then([&] { return gemini.heldCount() == 1; }, [&] { QVERIFY(program.close()); });
+        script.then(
+            [&] { return whilePreparing ? preparation.preparing() : gemini.heldCount() == 1; },
+            [&] {
+                QVERIFY(program.close());
+                preparation.release();
+            });
         script.start();
         t->btnBatchTagging->click();
         QVERIFY(script.finished());
-        QCOMPARE(gemini.requestCount(), 1);
+        QCOMPARE(gemini.requestCount(), whilePreparing ? 0 : 1);
         QCOMPARE(t->btnBatchTagging->text(), QStringLiteral("Batch Tagging"));
         QVERIFY(!t->FIsBatchProcessing);
+        QCOMPARE(preparation.calls(), 1);
         gemini.release();
+    }
+
+    // A row's picture is decoded and encoded off the user-interface thread: meanwhile the
+    // event loop turns, the window shows the file's name over an empty preview and the
+    // progress text, and then the very picture that was prepared goes out.
+    void theWindowStaysResponsiveWhileAPictureIsPrepared() {
+        FakeGemini gemini(answer(0));
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        const QString file = writePicture(program, QStringLiteral("big.jpg"), 1500, 1000);
+        openImages(program, {file});
+        HeldPreparation preparation;
+
+        int turns = 0;
+        QString nameShown;
+        QString statusShown;
+        bool previewEmpty = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!preparation.preparing())
+                return;
+            if (++turns == 1) {
+                nameShown = t->lblFileName->text();
+                statusShown = status();
+                previewEmpty = t->cxImage1->isEmpty();
+            }
+            if (turns == 3)
+                preparation.release();
+        });
+        ticker.start(1);
+        t->btnBatchTagging->click();
+        ticker.stop();
+
+        QVERIFY(!preparation.ranOnUiThread());
+        QCOMPARE(preparation.calls(), 1);
+        QVERIFY2(turns >= 3, "the event loop stood still while the picture was prepared");
+        QCOMPARE(nameShown, QStringLiteral("big.jpg"));
+        QCOMPARE(statusShown, QStringLiteral("Processing 1 of 1..."));
+        QVERIFY(previewEmpty);
+        QCOMPARE(gemini.requestCount(), 1);
+        const QByteArray upload = tagger::makeUploadJpeg(file, 1024);
+        QCOMPARE(gemini.call(0).image, upload);
+        QCOMPARE(t->cxImage1->data(), upload);
+        QFile written(t->FActiveBatchFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), upload);
+        QCOMPARE(titles(), QStringList{"Answer 0"});
+        QCOMPARE(status(), QStringLiteral("Ready..."));
+        QVERIFY(ended(t));
+    }
+
+    // An error while a picture is prepared (no memory for a huge one, say) is not the
+    // undecodable file's "Skip: ": it ends the run with the error box, and nothing is sent.
+    void aPreparationErrorEndsTheRun() {
+        FakeGemini gemini(answer(0));
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        openImages(program, {writePicture(program, QStringLiteral("e0.jpg")),
+                             writePicture(program, QStringLiteral("e1.jpg"))});
+        t->batchUploadMaker = [](const QString&, int) -> QByteArray {
+            throw platform::Error(QStringLiteral("Out of memory while encoding"));
+        };
+        t->btnBatchTagging->click();
+        t->batchUploadMaker = nullptr;
+        QCOMPARE(program.dialogs.boxTexts(platform::BoxKind::Error),
+                 QStringList{QStringLiteral("Out of memory while encoding")});
+        QVERIFY(t->cxImage1->isEmpty());
+        QCOMPARE(titles(), (QStringList{"", ""}));
+        QCOMPARE(gemini.requestCount(), 0);
+        QCOMPARE(status(), QStringLiteral("Ready..."));
+        QVERIFY(ended(t));
+    }
+
+    // A row shown (Enter) or tagged (double-click) while the run prepares another row's
+    // picture takes over the preview and the upload image; the run then takes its row up
+    // afresh, so that each request carries its own row's picture and each answer lands in
+    // the row it belongs to.
+    void anotherRowShownWhileAPictureIsPrepared_data() {
+        QTest::addColumn<bool>("tagged");
+        QTest::addColumn<QStringList>("expectedTitles");
+        QTest::addColumn<QList<int>>("requestRows");
+        QTest::newRow("Enter on another row")
+            << false << QStringList{"Answer 0", "Answer 1"} << QList<int>{0, 1};
+        QTest::newRow("double-click on another row")
+            << true << QStringList{"Answer 1", "Answer 0"} << QList<int>{1, 0};
+    }
+    void anotherRowShownWhileAPictureIsPrepared() {
+        QFETCH(bool, tagged);
+        QFETCH(QStringList, expectedTitles);
+        QFETCH(QList<int>, requestRows);
+        FakeGemini gemini;
+        gemini.enqueue(answer(0));
+        gemini.enqueue(answer(1));
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        const QStringList files = {writePicture(program, QStringLiteral("p0.jpg"), 50, 40),
+                                   writePicture(program, QStringLiteral("p1.jpg"), 70, 40)};
+        openImages(program, files);
+        HeldPreparation preparation;
+        QStringList progress;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (status().startsWith(QStringLiteral("Processing")) &&
+                (progress.isEmpty() || progress.back() != status()))
+                progress << status();
+        });
+        sampler.start(0);
+        EventScript script = runScript(gemini);
+        script.then([&] { return preparation.preparing(); },
+                    [&] {
+                        if (tagged) {
+                            bool handled = false;
+                            t->cxTableView1CellDblClick(1, 1, handled);
+                        } else {
+                            t->cxTableView1->setFocusedRecordIndex(1);
+                            QChar enter(QLatin1Char('\r'));
+                            t->cxTableView1KeyPress(enter);
+                        }
+                        QCOMPARE(t->lblFileName->text(), QStringLiteral("p1.jpg"));
+                        preparation.release();
+                    });
+        script.start();
+        t->btnBatchTagging->click();
+        sampler.stop();
+
+        QVERIFY(script.finished());
+        QCOMPARE(titles(), expectedTitles);
+        QCOMPARE(gemini.requestCount(), 2);
+        for (int n = 0; n < 2; ++n)
+            QCOMPARE(gemini.call(n).image,
+                     tagger::makeUploadJpeg(files.at(requestRows.at(n)), 1024));
+        // The row taken up afresh is counted once.
+        QCOMPARE(progress.first(), QStringLiteral("Processing 1 of 2..."));
+        QVERIFY(!progress.contains(QStringLiteral("Processing 3 of 2...")));
+        QCOMPARE(status(), QStringLiteral("Ready..."));
+        QVERIFY(ended(t));
     }
 };
 

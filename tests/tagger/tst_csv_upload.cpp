@@ -1,11 +1,14 @@
 // The agency upload files: their bytes, their folder, the category columns and failures.
 #include "TestFolder.h"
+#include "UploadCsv.h"
 
 #include "platform/Errors.h"
+#include "tagger/Categories.h"
 #include "tagger/CsvUpload.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -29,6 +32,34 @@ QByteArray crlf(const QList<QByteArray>& lines) {
         bytes += line + "\r\n";
     return bytes;
 }
+
+// Characters that upload files have to carry: the CSV's own (quote, comma, CR, LF), those
+// whose Windows-1252 best fit is a quote or a comma, letters the code page has, lacks or
+// fits, and text outside the Basic Multilingual Plane.
+QStringList cellPieces() {
+    QStringList pieces;
+    for (const char16_t* piece :
+         {u"a",      u"Z",      u"7",          u" ",      u"\"",     u",",
+          u"\r",     u"\n",     u"\r\n",       u";",      u"\t",     u"'",
+          u"\u2033", u"\uFF02", u"\uFF0C",     u"\u2032", u"\u201C", u"\u201D",
+          u"\u00E9", u"\u20AC", u"\u2014",     u"\u0151", u"\u4E2D", u"\u2028",
+          u"\u00A0", u"\uFEFF", u"\U0001F600", u"\"\"",   u"\",\""})
+        pieces << QString::fromUtf16(piece);
+    pieces << QString(QChar(0));
+    return pieces;
+}
+
+QString randomCell(QRandomGenerator& random) {
+    static const QStringList pieces = cellPieces();
+    if (random.bounded(5) == 0)
+        return QString();
+    QString cell;
+    const int count = 1 + random.bounded(12);
+    for (int i = 0; i < count; ++i)
+        cell += pieces.at(random.bounded(int(pieces.size())));
+    return cell;
+}
+
 } // namespace
 
 class TestCsvUpload : public QObject {
@@ -114,6 +145,67 @@ private slots:
         QCOMPARE(folder.read(QStringLiteral("shoot/day1/CSV/GettyCSV.csv")), getty);
         // Everything went beside the first row's image, nothing beside the others.
         QVERIFY(!folder.exists(QStringLiteral("other/CSV")));
+    }
+
+    // Characters whose Windows-1252 best fit is a double quote become one before the Getty
+    // file is quoted, so the quote is doubled like any other.
+    void gettyQuotesWhatTheCodePageMakesAQuote_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("double prime")
+            << QStringLiteral("Monitor 27\u2033") << QByteArray("\"Monitor 27\"\"\"");
+        QTest::newRow("double prime alone") << QStringLiteral("\u2033") << QByteArray("\"\"\"\"");
+        QTest::newRow("fullwidth quote alone")
+            << QStringLiteral("\uFF02") << QByteArray("\"\"\"\"");
+        QTest::newRow("fullwidth quote and comma")
+            << QStringLiteral("a\uFF02\uFF0Cb") << QByteArray("\"a\"\",b\"");
+        QTest::newRow("plain quote") << QStringLiteral("5\" tall") << QByteArray("\"5\"\" tall\"");
+        QTest::newRow("curly quotes the code page has") << QStringLiteral("\u201Ca\u201D")
+                                                        << QByteArray("\"\x93"
+                                                                      "a\x94\"");
+    }
+    void gettyQuotesWhatTheCodePageMakesAQuote() {
+        QFETCH(QString, title);
+        QFETCH(QByteArray, field);
+        TestFolder folder;
+        QVERIFY(WriteCsvUploadFiles(
+            {CsvUploadRow{folder.file(QStringLiteral("m.jpg")), title, QString(),
+                          QStringLiteral("screen, office"), QString(), QString(), QString()}},
+            kDate));
+        QCOMPARE(
+            folder.read(QStringLiteral("CSV/GettyCSV.csv")),
+            crlf({"file name,created date,description,country,brief code,title,keywords",
+                  "\"m.jpg\",\"2026-03-07\",\"\",\"\",\"\"," + field + ",\"screen, office\""}));
+    }
+
+    // For any cell texts, each file reads back with a strict CSV reader to the cells it was
+    // written from: exactly in the two UTF-8 files, as the code page gives them in Getty's.
+    void everyFileReadsBackAsItsCells() {
+        QRandomGenerator random(20260307);
+        const QStringList& adobe = tagger::adobeStockCategories();
+        for (int round = 0; round < 300; ++round) {
+            TestFolder folder;
+            QList<CsvUploadRow> rows;
+            const int count = 1 + random.bounded(4);
+            for (int r = 0; r < count; ++r) {
+                QString name = randomCell(random);
+                name.remove(QLatin1Char('/')).remove(QLatin1Char('\\')).remove(QChar(0));
+                rows << CsvUploadRow{folder.file(QStringLiteral("shoot/") + name),
+                                     randomCell(random),
+                                     randomCell(random),
+                                     randomCell(random),
+                                     random.bounded(2) ? adobe.at(random.bounded(int(adobe.size())))
+                                                       : randomCell(random),
+                                     randomCell(random),
+                                     randomCell(random)};
+            }
+            QVERIFY(WriteCsvUploadFiles(rows, kDate));
+            const UploadCells expected = expectedUploadCells(rows, kDate);
+            const UploadCells got = readUploadFiles(folder.file(QStringLiteral("shoot/CSV/")));
+            QCOMPARE(got.adobe, expected.adobe);
+            QCOMPARE(got.shutter, expected.shutter);
+            QCOMPARE(got.getty, expected.getty);
+        }
     }
 
     void quoting_data() {

@@ -1,6 +1,7 @@
 // The rules that keep the tagger's prompt settings consistent, and the window's small
 // commands: "Defaults", "Clear input fields", the copy buttons, the popup guard and the
 // file-name label.
+#include "FakeGemini.h"
 #include "ProgramFixture.h"
 
 #include "keyword_db/Unit1.h"
@@ -340,16 +341,21 @@ private slots:
     }
 
     void popupGuard() {
+        FakeGemini gemini(GeminiReply::text(QStringLiteral("{}")).heldBack());
         ProgramFixture program;
         showTagger(program);
         TfrmTaggerPro* t = frmTaggerPro;
         QVERIFY(!rightClickOpensMenu(t)); // empty list
         t->cxTableView1->appendRecord();
         QVERIFY(rightClickOpensMenu(t));
-        t->ProgressBar1->setVisible(true);
-        t->ProgressBar1->setMarquee(true);
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        t->cxImage1->setImage(picture);
+        t->cxButton5->click();
         QVERIFY(!rightClickOpensMenu(t)); // a request runs
-        t->ProgressBar1->setMarquee(false);
+        QTRY_COMPARE_WITH_TIMEOUT(gemini.heldCount(), 1, 60000);
+        gemini.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!t->requestRunning(), 60000);
         QVERIFY(rightClickOpensMenu(t));
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
