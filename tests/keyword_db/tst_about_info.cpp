@@ -252,6 +252,29 @@ private slots:
         QCOMPARE(memoText(), kEarlier);
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
+
+    // The program ends while a download still waits for its answer: the download ends with
+    // the windows, there and then, and lets go of its connection.
+    void endingTheProgramEndsARunningDownload() {
+        FakeHttpServer server([](const FakeHttpRequest&) {
+            FakeHttpResponse response;
+            response.mode = FakeHttpResponse::Mode::Never;
+            return response;
+        });
+        {
+            ProgramFixture program;
+            program.create();
+            pointInfoAt(server.baseUrl().toString());
+            AboutFrm->show();
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 30000);
+            AboutFrm->close();
+            QCOMPARE(TAboutFrm::downloadsRunning(), 1);
+            QCOMPARE(server.closedConnectionCount(), 0);
+        }
+        QCOMPARE(TAboutFrm::downloadsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedConnectionCount(), 1, 30000);
+        QCOMPARE(server.requestCount(), 1);
+    }
 };
 
 QTEST_MAIN(TestAboutInfo)

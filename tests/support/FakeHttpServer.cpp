@@ -66,6 +66,7 @@ private:
     void serve(QTcpSocket* socket) {
         auto connection = std::make_shared<Connection>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { m_owner->connectionClosed(); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
             connection->buffer.append(socket->readAll());
             next(socket, connection);
@@ -231,9 +232,19 @@ int FakeHttpServer::connectionCount() const {
     return m_connections;
 }
 
+int FakeHttpServer::closedConnectionCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_closedConnections;
+}
+
 void FakeHttpServer::connectionAccepted() {
     QMutexLocker lock(&m_mutex);
     ++m_connections;
+}
+
+void FakeHttpServer::connectionClosed() {
+    QMutexLocker lock(&m_mutex);
+    ++m_closedConnections;
 }
 
 FakeHttpResponse FakeHttpServer::answer(const FakeHttpRequest& request) {
