@@ -230,11 +230,8 @@ private slots:
     }
 
     void neverAnsweringServerLeavesTheWindowUsable() {
-        auto server = std::make_unique<FakeHttpServer>([](const FakeHttpRequest&) {
-            FakeHttpResponse response;
-            response.mode = FakeHttpResponse::Mode::Never;
-            return response;
-        });
+        auto server = std::make_unique<FakeHttpServer>(
+            [](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
         ProgramFixture program;
         program.create();
         AboutFrm->findChild<platform::Memo*>(QStringLiteral("memoInfo"))->setPlainText(kEarlier);
@@ -256,11 +253,7 @@ private slots:
     // The program ends while a download still waits for its answer: the download ends with
     // the windows, there and then, and lets go of its connection.
     void endingTheProgramEndsARunningDownload() {
-        FakeHttpServer server([](const FakeHttpRequest&) {
-            FakeHttpResponse response;
-            response.mode = FakeHttpResponse::Mode::Never;
-            return response;
-        });
+        FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
         {
             ProgramFixture program;
             program.create();

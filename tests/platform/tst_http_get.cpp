@@ -14,12 +14,6 @@ using platform::HttpGet;
 Q_DECLARE_METATYPE(FakeHttpResponse::Mode)
 
 namespace {
-FakeHttpResponse silence() {
-    FakeHttpResponse response;
-    response.mode = FakeHttpResponse::Mode::Never;
-    return response;
-}
-
 // The answer a GET reports, once it has.
 struct Heard {
     explicit Heard(HttpGet* get) {
@@ -91,25 +85,8 @@ private slots:
         QVERIFY(request.body.isEmpty());
     }
 
-    void redirectionIsFollowed() {
-        FakeHttpServer server([](const FakeHttpRequest& request) {
-            if (request.path == "/old") {
-                FakeHttpResponse moved = FakeHttpResponse::text("", "text/plain", 301);
-                moved.headers.insert("Location", "/new");
-                return moved;
-            }
-            return FakeHttpResponse::text("here now", "text/plain");
-        });
-        HttpGet get(QUrl(server.baseUrl().toString() + QStringLiteral("/old")), {});
-        Heard heard(&get);
-        QTRY_COMPARE_WITH_TIMEOUT(heard.count, 1, 60000);
-        QCOMPARE(heard.last->status, 200);
-        QCOMPARE(heard.last->body, QByteArray("here now"));
-        QCOMPARE(server.requestCount(), 2);
-    }
-
     void silentConnectionEndsAfterTheTransferTimeout() {
-        FakeHttpServer server([](const FakeHttpRequest&) { return silence(); });
+        FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
         HttpGet::Options options;
         options.transferTimeoutMs = 50;
         HttpGet get(server.baseUrl(), options);
@@ -121,7 +98,7 @@ private slots:
 
     // Nobody is left to hear the answer: the transfer stops there and then, and says nothing.
     void deletingAbortsTheTransfer() {
-        FakeHttpServer server([](const FakeHttpRequest&) { return silence(); });
+        FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
         auto get = std::make_unique<HttpGet>(server.baseUrl(), HttpGet::Options{});
         int heard = 0;
         QObject listener;

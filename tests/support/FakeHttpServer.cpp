@@ -17,6 +17,12 @@ FakeHttpResponse FakeHttpResponse::json(const QByteArray& body, int status) {
     return text(body, "application/json; charset=UTF-8", status);
 }
 
+FakeHttpResponse FakeHttpResponse::silent() {
+    FakeHttpResponse response;
+    response.mode = Mode::Never;
+    return response;
+}
+
 FakeHttpResponse FakeHttpResponse::text(const QByteArray& body, const QByteArray& contentType,
                                         int status) {
     FakeHttpResponse response;

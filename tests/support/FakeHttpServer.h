@@ -40,6 +40,8 @@ struct FakeHttpResponse {
     std::function<bool()> holdUntil;
 
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
+    // Reads the request and never answers.
+    static FakeHttpResponse silent();
     static FakeHttpResponse text(const QByteArray& body, const QByteArray& contentType,
                                  int status = 200);
 };
