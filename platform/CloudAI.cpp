@@ -352,7 +352,7 @@ private:
         const QNetworkReply::NetworkError error = reply->error();
 
         Outcome outcome;
-        outcome.status = answeredStatus(*reply);
+        outcome.status = answeredStatus(*reply, body);
         // Qt met a redirection it would have had to send the body along to: an answer.
         const bool redirection = error == QNetworkReply::ContentReSendError && outcome.status != 0;
         if (error == QNetworkReply::NoError)

@@ -66,8 +66,18 @@ int answeredStatus(QNetworkReply::NetworkError error, const QVariant& statusAttr
     return gotNoHttpAnswer(error) ? 0 : answered;
 }
 
-int answeredStatus(const QNetworkReply& reply) {
-    return answeredStatus(reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute));
+int answeredStatus(const QNetworkReply& reply, const QByteArray& body) {
+    const int status =
+        answeredStatus(reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute));
+    // Qt at times takes a connection that closed before the announced body was whole for the
+    // body's end and reports success. The length is checked where Qt keeps it: it drops the
+    // header of a body it decompresses.
+    if (status != 0 && reply.error() == QNetworkReply::NoError) {
+        const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && body.size() < announced.toLongLong())
+            return 0;
+    }
+    return status;
 }
 
 HttpGet::HttpGet(const QUrl& url, const Options& options, QObject* parent)
@@ -108,9 +118,10 @@ void HttpGet::finish() {
     disconnect(reply, nullptr, this, nullptr);
 
     Answer answer;
-    answer.status = answeredStatus(*reply);
+    const QByteArray body = reply->readAll();
+    answer.status = answeredStatus(*reply, body);
     if (answer.status != 0) {
-        answer.body = reply->readAll();
+        answer.body = body;
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (m_options.maxBodyBytes >= 0 && answer.body.size() > m_options.maxBodyBytes)
             answer = Answer();

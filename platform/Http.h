@@ -21,10 +21,12 @@ bool gotNoHttpAnswer(QNetworkReply::NetworkError error);
 // The statuses of a redirection: 301, 302, 303, 307 and 308.
 bool isRedirection(int status);
 
-// The HTTP status that a finished reply reports, 0 when no HTTP answer came. A redirection
+// The HTTP status that a finished transfer reports, 0 when no HTTP answer came. A redirection
 // that Qt would have had to send a body along to, and could not, is an answer all the same.
 int answeredStatus(QNetworkReply::NetworkError error, const QVariant& statusAttribute);
-int answeredStatus(const QNetworkReply& reply);
+// The same for a finished reply and the whole body read from it; a body shorter than the
+// length its answer announced is no answer either.
+int answeredStatus(const QNetworkReply& reply, const QByteArray& body);
 
 // One HTTP GET, run on the event loop of the thread that creates it: it starts at once and
 // reports through finished(). Redirections are followed (up to Qt's own count), but never

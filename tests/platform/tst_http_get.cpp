@@ -14,6 +14,22 @@ using platform::HttpGet;
 Q_DECLARE_METATYPE(FakeHttpResponse::Mode)
 
 namespace {
+// A reply as Qt leaves it once a transfer has ended.
+class FinishedReply : public QNetworkReply {
+public:
+    FinishedReply(QNetworkReply::NetworkError error, int status, const QVariant& contentLength) {
+        setError(error, QString());
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        if (contentLength.isValid())
+            setHeader(QNetworkRequest::ContentLengthHeader, contentLength);
+        setFinished(true);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
 // The answer a GET reports, once it has.
 struct Heard {
     explicit Heard(HttpGet* get) {
@@ -158,6 +174,42 @@ private slots:
         QFETCH(QVariant, statusAttribute);
         QFETCH(int, reported);
         QCOMPARE(platform::answeredStatus(error, statusAttribute), reported);
+    }
+
+    // Qt at times reports a transfer as whole when the connection closed before the body it
+    // announced had come: the connection's end is then taken for the body's. Such a body is
+    // no answer.
+    void bodyShorterThanAnnounced_data() {
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("announced"); // Content-Length
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("reported");
+        const QByteArray whole("a body that arrives whole");
+        QTest::newRow("whole") << QNetworkReply::NoError << 200 << QVariant(whole.size()) << whole
+                               << 200;
+        QTest::newRow("cut short")
+            << QNetworkReply::NoError << 200 << QVariant(whole.size()) << whole.left(12) << 0;
+        QTest::newRow("one byte short")
+            << QNetworkReply::NoError << 200 << QVariant(whole.size()) << whole.chopped(1) << 0;
+        QTest::newRow("no length announced (also after decompression)")
+            << QNetworkReply::NoError << 200 << QVariant() << whole.left(12) << 200;
+        QTest::newRow("empty, as announced")
+            << QNetworkReply::NoError << 204 << QVariant(0) << QByteArray() << 204;
+        QTest::newRow("an error status keeps its status")
+            << QNetworkReply::ContentNotFoundError << 404 << QVariant(100) << QByteArray("Not")
+            << 404;
+        QTest::newRow("cut off and said so") << QNetworkReply::RemoteHostClosedError << 200
+                                             << QVariant(whole.size()) << whole.left(12) << 0;
+    }
+    void bodyShorterThanAnnounced() {
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(int, status);
+        QFETCH(QVariant, announced);
+        QFETCH(QByteArray, body);
+        QFETCH(int, reported);
+        FinishedReply reply(error, status, announced);
+        QCOMPARE(platform::answeredStatus(reply, body), reported);
     }
 };
 
