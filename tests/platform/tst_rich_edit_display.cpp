@@ -118,6 +118,19 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(true); // reaching here without a crash is the point
     }
+
+    // An editor lets none of its readers outlive it: the ones it dropped for a newer text
+    // neither. The program's end finds no worker reading for a window that is gone.
+    void viewerGoneWaitsForItsReaders() {
+        QCOMPARE(RichEdit::displayReadersRunning(), 0);
+        auto viewer = std::make_unique<RichEdit>();
+        viewer->displayRtf(summary("ETA", 900 * 1024));
+        viewer->displayRtf(summary("THETA", 900 * 1024));
+        QVERIFY(viewer->displayPending());
+        QCOMPARE(RichEdit::displayReadersRunning(), 2);
+        viewer.reset();
+        QCOMPARE(RichEdit::displayReadersRunning(), 0);
+    }
 };
 
 QTEST_MAIN(TestRichEditDisplay)
