@@ -1,7 +1,5 @@
 #pragma once
 
-// One column of a query's current record, as bound controls and commands read and write it.
-
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -10,7 +8,7 @@ namespace platform {
 
 class Query;
 
-// A column of the query's current record.
+// A column of the query's current record, as bound controls and commands read and write it.
 class Field {
 public:
     Field(Query* query, int column) : m_query(query), m_column(column) {}

@@ -1,7 +1,5 @@
 #pragma once
 
-// A named parameter of a query's statement and the value it is bound to.
-
 #include <QByteArray>
 #include <QDate>
 #include <QString>

@@ -99,8 +99,9 @@ void Query::run() {
     if (!ranOne)
         throw Error(QStringLiteral("The statement text is empty"));
 }
+
 // ---------------------------------------------------------------------------------------
-// Query: open, close, run
+// Query: opening, closing and reading the result again
 
 void Query::clearResult() {
     m_rows = RowStore();
