@@ -2,6 +2,8 @@
 // it had been loaded at once, and a newer text always wins over one still on its way.
 #include "platform/RichEdit.h"
 
+#include "PostedEvents.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -81,9 +83,9 @@ private slots:
         viewer.displayRtf(summary("THIRD", 500 * 1024));
         viewer.displayRtf(summary("FOURTH", 500));
         QVERIFY(!viewer.displayPending());
-        QTest::qWait(50);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        // The third one's worker ends and hands its text back, which is turned away.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QVERIFY(postedEventsDelivered());
         QVERIFY(viewer.plainText().startsWith(QLatin1String("FOURTH")));
         QVERIFY(!viewer.plainText().contains(QLatin1String("THIRD")));
     }
