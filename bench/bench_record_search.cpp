@@ -1,36 +1,43 @@
-// The search card's three searches over a large keyword database, each through the main
-// window's own box and Enter (statement, the hits read into the listing, grid and viewer
-// following), beside the sqlite3 command-line tool running the same statement on the same
-// file with its output thrown away.
+// The search card's searches over a large keyword database.
 //
-// The database (default 100,000 records with summaries of about 4 KB of RTF) is generated
-// once and kept under /tmp between runs.
+// As whole processes, interleaved, on the same warm file:
+//   - ours: this program re-run as a child that does what a search does in the program: the
+//     data module's connection and record query (the fields a listing holds, the grid's order
+//     worked out), the search's own statement and parameter, run on the worker, the hits read;
+//   - theirs: the sqlite3 tool. For the summary search the floor is the engine loading every
+//     summary whole, `sqlite3 db "SELECT max(AllKeys) FROM tblTags"`; the tool's own LIKE does
+//     not match BLOBs here, so it is also run on the summaries cast to text, which finds the
+//     same hits. The title and tag searches run in the tool exactly as in the program, with the
+//     same parameters, output thrown away.
 //
-// Usage: bench_record_search [records, default 100000]
+// In this process, against the limit only (there is no other side): the longest stall of the
+// window's thread while each search runs through its box and Enter in the real main window,
+// from the key press until the result is shown.
+
+#include "KeywordDatabase.h"
+#include "LatencyProbe.h"
+#include "Paired.h"
+
 #include "app/Windows.h"
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
+#include "platform/RichEdit.h"
+#include "platform/SpellChecker.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QPushButton>
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <random>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -46,100 +53,125 @@ public:
     std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
 };
 
-// Pseudo-words of two or three syllables: a vocabulary of a few thousand words.
-std::vector<std::string> vocabulary() {
-    const char* syllables[] = {"ba", "ce", "di", "fo", "gu", "ha", "ke", "li", "mo", "nu",
-                               "pa", "re", "si", "to", "vu", "wa", "xe", "yi", "zo", "ru"};
-    std::vector<std::string> words;
-    for (const char* a : syllables)
-        for (const char* b : syllables) {
-            words.push_back(std::string(a) + b);
-            for (int k = 0; k < 4; ++k)
-                words.push_back(std::string(a) + b + syllables[(k * 7 + 3) % 20] + "n");
-        }
-    return words;
+// One search: its statement and parameters as the program binds them.
+struct Search {
+    const char* name;
+    QString statement;
+    QStringList names;
+    QStringList values;
+};
+
+QString likeAnywhere(const QString& word) {
+    return QLatin1Char('%') + word + QLatin1Char('%');
 }
 
-// The summary of one batch in the shape the program's RTF writer gives it: blocks of a bold
-// title line, a description and the keywords, until about 4 KB.
-std::string summaryRtf(std::mt19937& rng, const std::vector<std::string>& words, bool marked) {
-    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
-    std::string rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 "
-        "Segoe UI;}}\r\n{\\colortbl ;}\r\n\\viewkind4\\uc1\\pard\\plain\\f0\\fs20 ";
-    int block = 0;
-    while (rtf.size() < 4000) {
-        if (block++ > 0)
-            rtf += "\\par\r\n-----\\par\r\n";
-        rtf += "\\b ";
-        for (int i = 0; i < 5; ++i)
-            rtf += words[pick(rng)] + (i < 4 ? " " : "");
-        rtf += "\\b0\\par\r\n\\par\r\n";
-        for (int i = 0; i < 25; ++i)
-            rtf += words[pick(rng)] + " ";
-        if (marked && block == 2)
-            rtf += "lighthouse ";
-        rtf += "\\par\r\n\\par\r\n";
-        for (int i = 0; i < 30; ++i)
-            rtf += words[pick(rng)] + (i < 29 ? ", " : "");
-    }
-    rtf += "\\par\r\n}\r\n";
-    return rtf;
+Search summarySearch(const QString& word) {
+    return {"summary",
+            QString::fromLatin1(sql::SummarySearch),
+            {QStringLiteral("allkeysword")},
+            {likeAnywhere(word)}};
 }
 
-int recordCount(const QString& path) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tblTags", -1, &stmt, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            count = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
+Search titleSearch(const QString& word) {
+    return {"title",
+            QString::fromLatin1(sql::TitleSearch),
+            {QStringLiteral("titleword")},
+            {likeAnywhere(word)}};
 }
 
-void generate(const QString& path, int records) {
-    const QString temporary = path + QStringLiteral(".part");
-    QFile::remove(temporary);
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(temporary).constData(), &db);
-    sqlite3_exec(db, sql::CreateTable, nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) VALUES (?, ?, "
-                       "?, '2026-01-02', ?)",
-                       -1, &stmt, nullptr);
-    std::mt19937 rng(8);
-    const std::vector<std::string> words = vocabulary();
-    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    for (int r = 0; r < records; ++r) {
-        const std::string group = "Group " + std::to_string(r % 40);
-        std::string title;
-        for (int i = 0; i < 4; ++i)
-            title += words[pick(rng)] + (i < 3 ? " " : "");
-        std::string keys;
-        for (int i = 0; i < 20; ++i)
-            keys += words[pick(rng)] + (i < 19 ? ", " : "");
-        const std::string summary = summaryRtf(rng, words, percent(rng) == 0);
-        sqlite3_bind_text(stmt, 1, group.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, title.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 3, keys.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(stmt, 4, summary.data(), int(summary.size()), SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
+Search tagSearch(const QString& first, const QString& second) {
+    return {"tags",
+            QString::fromLatin1(sql::TagSearchStart) +
+                QStringLiteral("Keys LIKE :word0 AND Keys LIKE :word1"),
+            {QStringLiteral("word0"), QStringLiteral("word1")},
+            {likeAnywhere(first), likeAnywhere(second)}};
+}
+
+// The child: the record store of the program on the file, one search, its hits read. Prints
+// the number of hits.
+int childSearch(int argc, char** argv, const QString& database, const Search& search) {
+    QCoreApplication app(argc, argv);
+    DM = new TDM;
+    DM->FDConnection1->setDatabase(database);
+    DM->FDConnection1->Open();
+    platform::Query* query = DM->FDQuery1;
+    // What the grid asks of the record query it shows.
+    query->setPresortedField(QStringLiteral("Title"));
+    query->setSQL(search.statement);
+    for (int i = 0; i < search.names.size(); ++i)
+        query->ParamByName(search.names.at(i)).setAsString(search.values.at(i));
+    QEventLoop loop;
+    bool failed = false;
+    query->OpenInBackground(nullptr, [&](std::exception_ptr error) {
+        failed = bool(error);
+        loop.quit();
+    });
+    if (query->isBusy())
+        loop.exec();
+    std::printf("hits %d\n", failed ? -1 : query->RecordCount());
+    std::fflush(stdout);
+    std::_Exit(failed ? 1 : 0);
+}
+
+// The tool's script for a search: its parameters, then the statement.
+QString toolScript(const Search& search, const QString& statement) {
+    QString script = QStringLiteral(".param init\n");
+    for (int i = 0; i < search.names.size(); ++i)
+        script +=
+            QStringLiteral(".param set :%1 '%2'\n").arg(search.names.at(i), search.values.at(i));
+    return script + statement + QStringLiteral(";\n");
+}
+
+std::vector<double> measured(const bench::ProcessRun& run) {
+    if (!run.ok)
+        return {-1, -1};
+    return {run.cpuMs, run.wallMs};
+}
+
+std::vector<double> runChild(const QString& database, const Search& search, const QString& output,
+                             int expected) {
+    const bench::ProcessRun run = bench::runProcess(
+        {QCoreApplication::applicationFilePath(), QStringLiteral("--child-search"),
+         QString::fromLatin1(search.name), QStringLiteral("--database"), database},
+        output);
+    QFile out(output);
+    const QByteArray said = out.open(QIODevice::ReadOnly) ? out.readAll().trimmed() : QByteArray();
+    if (expected >= 0 && said != "hits " + QByteArray::number(expected)) {
+        std::fprintf(stderr, "the search gave %s, the tool %d hits\n", said.constData(), expected);
+        return {-1, -1};
     }
-    sqlite3_finalize(stmt);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    QFile::remove(path);
-    QFile::rename(temporary, path);
+    return measured(run);
+}
+
+// The tool with a script file given as its init file, so that it runs as one process.
+std::vector<double> runTool(const QString& tool, const QString& database, const QString& script,
+                            const bench::ScratchDir& scratch) {
+    const QString file = scratch.filePath(QStringLiteral("script.sql"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {-1, -1};
+    f.write(script.toUtf8());
+    f.close();
+    return measured(bench::runProcess({tool, QStringLiteral("-batch"), QStringLiteral("-init"),
+                                       file, database, QStringLiteral(".quit")}));
+}
+
+int toolCount(const QString& tool, const QString& database, const Search& search,
+              const QString& statement, const bench::ScratchDir& scratch) {
+    const QString file = scratch.filePath(QStringLiteral("count.sql"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    f.write(toolScript(search,
+                       QStringLiteral("SELECT count(*) FROM (") + statement + QStringLiteral(")"))
+                .toUtf8());
+    f.close();
+    const QString out = scratch.filePath(QStringLiteral("count.out"));
+    bench::runProcess({tool, QStringLiteral("-batch"), QStringLiteral("-init"), file, database,
+                       QStringLiteral(".quit")},
+                      out);
+    QFile result(out);
+    return result.open(QIODevice::ReadOnly) ? result.readAll().trimmed().toInt() : -1;
 }
 
 void pressEnter(QLineEdit* box) {
@@ -149,145 +181,177 @@ void pressEnter(QLineEdit* box) {
     QApplication::sendEvent(box, &release);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+bool searchShown() {
+    return !DM->FDQuery1->isBusy() && !Form1->cxDBRichEdit1->displayPending();
 }
 
-// Milliseconds of Enter in the box with this text, and what follows until the event loop
-// is idle again; the median of `runs`.
-double timeSearch(QLineEdit* box, const QString& text, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        // Another statement in between, so every run opens its search anew.
-        DM->FDQuery1->setSQL(QStringLiteral("SELECT * FROM tblTags WHERE ID = 1"));
-        DM->FDQuery1->Open();
-        QApplication::processEvents();
-        box->setText(text);
-        QElapsedTimer timer;
-        timer.start();
-        pressEnter(box);
-        QApplication::processEvents();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+void waitUntilShown() {
+    while (!searchShown())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Another statement in force, so that the next run opens its search anew.
+void searchSomethingElse() {
+    Form1->cxTextEdit4->setText(QStringLiteral("\x01"));
+    pressEnter(Form1->cxTextEdit4);
+    waitUntilShown();
+}
+
+// The longest stall of the window's thread from the key press until the result is shown;
+// the press itself is part of it.
+double stallOf(const std::function<void()>& press) {
+    LatencyProbe probe(2);
+    probe.start();
+    QCoreApplication::processEvents();
+    press();
+    waitUntilShown();
+    QCoreApplication::processEvents();
+    probe.stop();
+    return probe.worstStallMs();
+}
+
+void measureStalls(const QString& database, const bench::ScratchDir& scratch, int runs,
+                   const QString& word, const QString& title, const QString& tags) {
+    const QString folder = scratch.filePath(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/SpellIni.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return;
+    ini.write("[Database]\r\nFileName=" + QFile::encodeName(database) + "\r\n");
+    ini.close();
+    common::setProgramFolderOverride(folder);
+    SilentDialogs dialogs;
+    platform::Dialogs::install(&dialogs);
+    CreateProgramWindows();
+    Form1->show();
+    Form1->dxSpellChecker1->waitUntilLoaded();
+    waitUntilShown();
+
+    struct Case {
+        const char* what;
+        QLineEdit* box;
+        QString text;
+    };
+    const Case cases[] = {
+        {"summary search: longest stall", Form1->cxTextEdit7, word},
+        {"title search: longest stall", Form1->cxTextEdit4, title},
+        {"tag search: longest stall", Form1->cxTextEdit5, tags},
+        {"tag search, no words (all): longest stall", Form1->cxTextEdit5, QString()},
+    };
+    std::printf("\nthe window's thread during each search, %d runs (probe ticks every 2 ms)\n",
+                runs);
+    for (const Case& c : cases) {
+        std::vector<double> stalls;
+        for (int i = 0; i < runs; ++i) {
+            searchSomethingElse();
+            c.box->setText(c.text);
+            stalls.push_back(stallOf([&] { pressEnter(c.box); }));
+        }
+        bench::reportAgainst(c.what, "ms", stalls, "limit", 100);
     }
-    return median(times);
-}
-
-// Milliseconds of the command-line tool running the script on the file, output discarded;
-// the median of `runs`.
-double timeCli(const QString& sqlite3, const QString& file, const QString& script, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(sqlite3, {QStringLiteral("-batch"), file});
-        process.write(script.toUtf8());
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        if (process.exitCode() != 0)
-            std::fprintf(stderr, "sqlite3 failed: %s\n",
-                         process.readAllStandardError().constData());
+    {
+        std::vector<double> stalls;
+        for (int i = 0; i < runs; ++i) {
+            searchSomethingElse();
+            stalls.push_back(stallOf([] { Form1->SelectAllBtn->click(); }));
+        }
+        bench::reportAgainst("Select All: longest stall", "ms", stalls, "limit", 100);
     }
-    return median(times);
-}
-
-QString cliCount(const QString& sqlite3, const QString& file, const QString& params,
-                 const QString& statement) {
-    QProcess process;
-    process.start(sqlite3, {QStringLiteral("-batch"), file});
-    process.write(
-        (params + QStringLiteral("SELECT count(*) FROM (") + statement + QStringLiteral(");\n"))
-            .toUtf8());
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void report(const char* what, int hits, double ours, double cli, const QString& cliHits) {
-    std::printf("%-34s %6d hits  ours %8.1f ms   sqlite3 %8.1f ms (%s hits)   ratio %5.2fx\n", what,
-                hits, ours, cli, qPrintable(cliHits), ours / cli);
+    platform::Dialogs::install(nullptr);
+    Form1->hide();
+    DestroyProgramWindows();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::Options options(argc, argv);
+    const QString child =
+        options.text("--child-search", QString(), "(internal) run this search as the program");
+    const bench::KeywordDatabaseShape asked = bench::askShape(options);
+    const int pairs = options.integer("--pairs", 7, "interleaved pairs (at least 5)");
+    const int runs = options.integer("--stall-runs", 5, "runs of each search in the window");
+    const QString word = options.text("--word", bench::markerWord(), "the summary search's word");
+    const bool skipStalls = options.flag("--skip-stalls", "leave out the window's stalls");
+    if (!options.check("bench_record_search: the searches against the sqlite3 tool, both as "
+                       "whole processes, and the window's stalls while they run"))
+        return 2;
+
+    // Words the generator's titles and tags are made of.
+    const QString titleWord = QStringLiteral("bace");
+    const QString tagFirst = QStringLiteral("mo");
+    const QString tagSecond = QStringLiteral("dipan");
+    const Search searches[] = {summarySearch(word), titleSearch(titleWord),
+                               tagSearch(tagFirst, tagSecond)};
+    if (!child.isEmpty()) {
+        for (const Search& s : searches)
+            if (child == QLatin1String(s.name))
+                return childSearch(argc, argv, asked.keep, s);
+        return 2;
+    }
+
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    const int records = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        std::fprintf(stderr, "the sqlite3 command-line tool is not installed\n");
+    bench::RecordBench setup(asked);
+    if (!setup.ok())
         return 1;
-    }
+    const QString& database = setup.database;
+    const QString output = setup.scratch.filePath(QStringLiteral("child.out"));
+    const int n = std::max(5, pairs);
 
-    const QString file =
-        QDir::tempPath() + QStringLiteral("/quillmark_bench_search_%1.db").arg(records);
-    if (recordCount(file) != records) {
-        std::printf("generating %d records into %s ...\n", records, qPrintable(file));
-        std::fflush(stdout);
-        generate(file, records);
-    }
-    std::printf("database %s: %d records, %.0f MB\n", qPrintable(file), recordCount(file),
-                QFileInfo(file).size() / 1048576.0);
-
-    QTemporaryDir folder;
-    common::setProgramFolderOverride(folder.path());
-    SilentDialogs dialogs;
-    platform::Dialogs::install(&dialogs);
-    CreateProgramWindows();
-    DM->FDConnection1->setDatabase(file);
-    DM->FDConnection1->Open();
-
-    const int runs = 7;
-    const std::vector<std::string> words = vocabulary();
-    const QString titleWord = QString::fromStdString(words[37]);
-    const QString tagWords = QString::fromStdString(words[11] + " " + words[402]);
-
-    // Title search.
-    const double titleOurs = timeSearch(Form1->cxTextEdit4, titleWord, runs);
-    const int titleHits = DM->FDQuery1->RecordCount();
-    const QString titleStatement =
-        QStringLiteral("Select * FROM tblTags WHERE \"Title\" LIKE :titleword");
-    const QString titleParams =
-        QStringLiteral(".param init\n.param set :titleword '%%1%'\n").arg(titleWord);
-    report("title search", titleHits, titleOurs,
-           timeCli(sqlite3, file, titleParams + titleStatement + QStringLiteral(";\n"), runs),
-           cliCount(sqlite3, file, titleParams, titleStatement));
-
-    // Tag search with two words.
-    const double tagOurs = timeSearch(Form1->cxTextEdit5, tagWords, runs);
-    const int tagHits = DM->FDQuery1->RecordCount();
-    const QString tagStatement =
-        QStringLiteral("SELECT * FROM tblTags WHERE Keys LIKE :word0 AND Keys LIKE :word1");
-    const QStringList pieces = tagWords.split(QLatin1Char(' '));
-    const QString tagParams =
-        QStringLiteral(".param init\n.param set :word0 '%%1%'\n.param set :word1 '%%2%'\n")
-            .arg(pieces.at(0), pieces.at(1));
-    report("tag search (two words)", tagHits, tagOurs,
-           timeCli(sqlite3, file, tagParams + tagStatement + QStringLiteral(";\n"), runs),
-           cliCount(sqlite3, file, tagParams, tagStatement));
-
-    // Summary search: every summary is read. The tool's own LIKE may refuse BLOBs (Debian
-    // builds it so), so it is also timed on the summary cast to text, which finds the hits.
-    const QString summaryWord = QStringLiteral("lighthouse");
-    const double summaryOurs = timeSearch(Form1->cxTextEdit7, summaryWord, runs);
-    const int summaryHits = DM->FDQuery1->RecordCount();
-    const QString summaryParams =
-        QStringLiteral(".param init\n.param set :allkeysword '%%1%'\n").arg(summaryWord);
-    const QString summaryStatement =
-        QStringLiteral("Select * FROM tblTags WHERE \"AllKeys\" LIKE :allkeysword");
+    // The summary search against the floor and against the tool's LIKE on the text.
+    const Search& summary = searches[0];
     const QString castStatement =
         QStringLiteral("Select * FROM tblTags WHERE CAST(\"AllKeys\" AS TEXT) LIKE :allkeysword");
-    report("summary search (same statement)", summaryHits, summaryOurs,
-           timeCli(sqlite3, file, summaryParams + summaryStatement + QStringLiteral(";\n"), runs),
-           cliCount(sqlite3, file, summaryParams, summaryStatement));
-    report("summary search (tool: CAST to text)", summaryHits, summaryOurs,
-           timeCli(sqlite3, file, summaryParams + castStatement + QStringLiteral(";\n"), runs),
-           cliCount(sqlite3, file, summaryParams, castStatement));
+    const int summaryHits = toolCount(setup.tool, database, summary, castStatement, setup.scratch);
+    const bench::PairSet set = bench::interleaveMany(
+        n,
+        [&] {
+            // Ours twice per pair, one beside each of the tool's two runs.
+            std::vector<double> a = runChild(database, summary, output, summaryHits);
+            std::vector<double> b = runChild(database, summary, output, summaryHits);
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        },
+        [&] {
+            std::vector<double> floor = measured(bench::runProcess(
+                {setup.tool, database, QStringLiteral("SELECT max(AllKeys) FROM tblTags")}));
+            std::vector<double> cast =
+                runTool(setup.tool, database, toolScript(summary, castStatement), setup.scratch);
+            floor.insert(floor.end(), cast.begin(), cast.end());
+            return floor;
+        });
+    if (!set.ok)
+        return 1;
+    bench::header("summary search, whole processes, against the sqlite3 tool", n);
+    std::printf("%d hits for \"%s\"\n", summaryHits, qPrintable(word));
+    bench::report("summary search, CPU", "ms", set.ours[0], "floor: max(AllKeys)", set.theirs[0]);
+    bench::report("summary search, wall", "ms", set.ours[1], "floor: max(AllKeys)", set.theirs[1]);
+    bench::report("summary search, CPU", "ms", set.ours[2], "tool: CAST AS TEXT LIKE",
+                  set.theirs[2]);
+    bench::report("summary search, wall", "ms", set.ours[3], "tool: CAST AS TEXT LIKE",
+                  set.theirs[3]);
 
-    platform::Dialogs::install(nullptr);
-    DestroyProgramWindows();
+    // The title and tag searches: the same statement and parameters in the tool.
+    for (int i = 1; i < 3; ++i) {
+        const Search& search = searches[i];
+        const int hits = toolCount(setup.tool, database, search, search.statement, setup.scratch);
+        const bench::PairSet pair = bench::interleaveMany(
+            n, [&] { return runChild(database, search, output, hits); },
+            [&] {
+                return runTool(setup.tool, database, toolScript(search, search.statement),
+                               setup.scratch);
+            });
+        if (!pair.ok)
+            return 1;
+        const QByteArray what =
+            QByteArray(search.name) + " search (" + QByteArray::number(hits) + " hits), CPU";
+        bench::report(what.constData(), "ms", pair.ours[0], "sqlite3 same statement",
+                      pair.theirs[0]);
+    }
+
+    if (!skipStalls)
+        measureStalls(database, setup.scratch, std::max(1, runs), word, titleWord,
+                      tagFirst + QLatin1Char(' ') + tagSecond);
     return 0;
 }

@@ -4,6 +4,12 @@
 #include "platform/Dataset.h"
 #include "platform/StatusBar.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 TDM* DM = nullptr;
 
 TDM::TDM(QObject* parent) : QObject(parent) {
@@ -18,10 +24,11 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     FDQuery1 = new platform::Query(FDConnection1, this);
     FDQuery1->setObjectName(QStringLiteral("FDQuery1"));
     FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
-    // A listing keeps what the grid and the record labels show, and the key every command
-    // locates by; a record's summary and date are read when something asks for them.
-    FDQuery1->setHeldFields({QStringLiteral("ID"), QStringLiteral("Group"), QStringLiteral("Title"),
-                             QStringLiteral("Keys")});
+    // A listing keeps for every row what the grid sorts and groups by, and the key every
+    // command locates by. The rest (the tags, a record's summary and date) is read by the key
+    // when it is shown or asked for: tens of thousands of rows are never on screen.
+    FDQuery1->setHeldFields(
+        {QStringLiteral("ID"), QStringLiteral("Group"), QStringLiteral("Title")});
     connect(FDQuery1, &platform::Query::AfterOpen, this, &TDM::FDQuery1AfterOpen);
     connect(FDQuery1, &platform::Query::AfterPost, this, &TDM::FDQuery1AfterPost);
     connect(FDQuery1, &platform::Query::AfterDelete, this, &TDM::FDQuery1AfterDelete);
@@ -29,6 +36,9 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     FDQueryGroups = new platform::Query(FDConnection1, this);
     FDQueryGroups->setObjectName(QStringLiteral("FDQueryGroups"));
     FDQueryGroups->setSQL(QString::fromLatin1(sql::Groups));
+    FDQueryGroups->setShortcut([this](QStringList& columns, platform::RowStore& rows) {
+        return groupsFromListing(columns, rows);
+    });
 }
 
 TDM::~TDM() = default;
@@ -41,6 +51,95 @@ void TDM::FDQuery1AfterPost() {
 }
 void TDM::FDQuery1AfterDelete() {
     showRecordCount();
+}
+
+namespace {
+// Where a name starts looking in a table of `size` places (a power of two).
+size_t placeOf(std::string_view name, size_t size) {
+    quint32 hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ uchar(c)) * 16777619u;
+    return hash & (size - 1);
+}
+} // namespace
+
+// The group list is every distinct group of the table in the engine's order. When the record
+// query holds a listing of the whole table that nothing has changed since it was read, the
+// list is taken from its rows rather than from a second pass over the file. That gives the
+// statement's own result only when the engine would compare the groups byte for byte: every
+// group a text, the file in UTF-8 and the column without a collation of its own; otherwise the
+// statement runs.
+bool TDM::groupsFromListing(QStringList& columns, platform::RowStore& rows) {
+    platform::Query* listing = FDQuery1;
+    if (listing->isBusy() || !listing->Active() || !isListing(listing->SQL()) ||
+        !listing->unchangedSinceRead())
+        return false;
+    const int group = listing->fieldIndex(QStringLiteral("Group"));
+    const platform::RowStore& listed = listing->rows();
+    if (group < 0 || !listed.isHeld(group) || !comparesGroupsByBytes())
+        return false;
+
+    // Few groups among many records: each name is looked up in a small open table.
+    std::vector<std::string_view> groups;
+    std::vector<int> table(64, -1);
+    bool allText = true;
+    listed.forEachCell(group, [&](int, platform::RowStore::Type type, std::string_view name) {
+        allText = allText && type == platform::RowStore::Type::Text;
+        if (!allText)
+            return;
+        size_t at = placeOf(name, table.size());
+        while (table[at] >= 0 && groups[size_t(table[at])] != name)
+            at = (at + 1) & (table.size() - 1);
+        if (table[at] >= 0)
+            return;
+        table[at] = int(groups.size());
+        groups.push_back(name);
+        if (groups.size() * 2 > table.size()) {
+            std::vector<int> wider(table.size() * 2, -1);
+            for (size_t g = 0; g < groups.size(); ++g) {
+                size_t to = placeOf(groups[g], wider.size());
+                while (wider[to] >= 0)
+                    to = (to + 1) & (wider.size() - 1);
+                wider[to] = int(g);
+            }
+            table.swap(wider);
+        }
+    });
+    if (!allText)
+        return false;
+    std::sort(groups.begin(), groups.end());
+    columns = QStringList{QStringLiteral("TagGroup")};
+    rows = platform::RowStore({true});
+    for (const std::string_view name : groups)
+        rows.appendTextRow({name});
+    return true;
+}
+
+bool TDM::isListing(const QString& statement) {
+    for (const char* listing :
+         {sql::ListingStartup, sql::ListingDesign, sql::ListingAfterDelete, sql::ListingAfterNew,
+          sql::ListingAfterGroupMove, sql::ListingAfterInsert})
+        if (statement == QLatin1String(listing))
+            return true;
+    return false;
+}
+
+bool TDM::comparesGroupsByBytes() const {
+    sqlite3* db = FDConnection1->handle();
+    if (!db)
+        return false;
+    bool utf8 = false;
+    sqlite3_stmt* encoding = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK &&
+        sqlite3_step(encoding) == SQLITE_ROW)
+        utf8 =
+            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
+    sqlite3_finalize(encoding);
+    const char* collation = nullptr;
+    return utf8 &&
+           sqlite3_table_column_metadata(db, "main", "tblTags", "Group", nullptr, &collation,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK &&
+           collation && qstricmp(collation, "BINARY") == 0;
 }
 
 void TDM::showRecordCount() {

@@ -2,9 +2,12 @@
 
 #include <QObject>
 
+#include <QStringList>
+
 namespace platform {
 class Connection;
 class Query;
+class RowStore;
 } // namespace platform
 
 // The record store: one connection, the record query every command borrows, and the
@@ -24,8 +27,13 @@ public:
     void FDQuery1AfterPost();
     void FDQuery1AfterDelete();
 
+    // Whether a statement is one of the listings, which read every row of the table.
+    static bool isListing(const QString& statement);
+
 private:
     void showRecordCount();
+    bool groupsFromListing(QStringList& columns, platform::RowStore& rows);
+    bool comparesGroupsByBytes() const;
 };
 
 extern TDM* DM;
@@ -39,6 +47,11 @@ inline constexpr const char* ListingAfterDelete = "Select * From tblTags";
 inline constexpr const char* ListingAfterNew = "Select * FROM TblTags";
 inline constexpr const char* ListingAfterGroupMove = "Select * FROM tbltags";
 inline constexpr const char* ListingAfterInsert = "SELECT ID, * FROM tblTags";
+inline constexpr const char* TitleSearch = "Select * FROM tblTags WHERE \"Title\" LIKE :titleword";
+// Followed by one "Keys LIKE :wordN" per tag word, joined by " AND ".
+inline constexpr const char* TagSearchStart = "SELECT * FROM tblTags WHERE ";
+inline constexpr const char* SummarySearch =
+    "Select * FROM tblTags WHERE \"AllKeys\" LIKE :allkeysword";
 inline constexpr const char* CreateTable =
     "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR "
     "NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 
 #include "common/MainWindowLink.h"
 #include "platform/Dialogs.h"
@@ -290,6 +291,9 @@ private:
     // Shows an activity text in status panel 0 and paints it at once, so it is seen while a
     // long statement holds the thread.
     void showActivity(const QString& text);
+    // Opens the record query's search statement in the background (panel 0 reads
+    // "Searching..."); "Ready" follows when it has ended, then `then` when it succeeded.
+    void searchInBackground(std::function<void()> then);
     // Writes a summary to an RTF file the user names, then rewrites it line by line.
     void exportSummary(const QByteArray& rtf);
     // Asks before the batch summary's text would be lost; true when it holds nothing but

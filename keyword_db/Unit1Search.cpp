@@ -5,16 +5,17 @@
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/Dataset.h"
+#include "platform/Errors.h"
 #include "platform/StatusBar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-const char* const kTitleSearch = "Select * FROM tblTags WHERE \"Title\" LIKE :titleword";
-const char* const kTagListing = "SELECT * FROM tblTags";
-const char* const kTagSearch = "SELECT * FROM tblTags WHERE ";
-const char* const kSummarySearch = "Select * FROM tblTags WHERE \"AllKeys\" LIKE :allkeysword";
+const char* const kTitleSearch = sql::TitleSearch;
+const char* const kTagListing = sql::ListingStartup;
+const char* const kTagSearch = sql::TagSearchStart;
+const char* const kSummarySearch = sql::SummarySearch;
 
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -43,26 +44,31 @@ QString likeAnywhere(const QString& text) {
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
-// Shows the activity text again when the search ends, also when it fails.
-class ReadyAfter {
-public:
-    explicit ReadyAfter(platform::StatusBar* bar) : m_bar(bar) {}
-    ~ReadyAfter() { m_bar->setPanelText(0, QStringLiteral("Ready")); }
-    ReadyAfter(const ReadyAfter&) = delete;
-    ReadyAfter& operator=(const ReadyAfter&) = delete;
-
-private:
-    platform::StatusBar* m_bar;
-};
+// Opens the record query's statement in the background; `then` runs once its rows are in
+// place. A failure is shown as any command's failure is, and `then` does not run. `ended` runs
+// first in either case.
+void openInBackground(QObject* window, std::function<void()> then,
+                      std::function<void()> ended = {}) {
+    DM->FDQuery1->OpenInBackground(window, [then, ended](std::exception_ptr error) {
+        if (ended)
+            ended();
+        platform::runGuarded([&] {
+            if (error)
+                std::rethrow_exception(error);
+            if (then)
+                then();
+        });
+    });
+}
 
 // Opens the full listing under the Select All statement; a listing already open under that
 // statement stays as it is, with its current record.
-void openSelectAllListing() {
+void openSelectAllListing(QObject* window, std::function<void()> then = {}) {
     platform::Query* query = DM->FDQuery1;
     const QString listing = QString::fromLatin1(sql::ListingDesign);
     if (query->SQL() != listing)
         query->setSQL(listing);
-    query->Open();
+    openInBackground(window, std::move(then));
 }
 } // namespace
 
@@ -73,13 +79,29 @@ void TForm1::showActivity(const QString& text) {
         panel->repaint();
 }
 
+// Every search opens its statement in the background: over a large file it reads for a
+// while, and the window goes on meanwhile. What the command does once the rows are in comes
+// after them; until then any other use of the record query waits for them (platform::Query).
 void TForm1::SelectAllBtnClick() {
-    openSelectAllListing();
-    SearchEdit1->clear();
-    cxTextEdit4->clear();
-    cxTextEdit5->clear();
-    cxTextEdit7->clear();
-    cxTextEdit4->setFocus();
+    openSelectAllListing(this, [this] {
+        SearchEdit1->clear();
+        cxTextEdit4->clear();
+        cxTextEdit5->clear();
+        cxTextEdit7->clear();
+        cxTextEdit4->setFocus();
+    });
+}
+
+// "Searching..." stands until the statement has ended, also when it fails; the failure is
+// shown after it.
+void TForm1::searchInBackground(std::function<void()> then) {
+    const auto ready = [this] { StatusBar1->setPanelText(0, QStringLiteral("Ready")); };
+    try {
+        openInBackground(this, std::move(then), ready);
+    } catch (...) {
+        ready();
+        throw;
+    }
 }
 
 void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
@@ -87,22 +109,20 @@ void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
         return;
     const QString text = cxTextEdit4->text();
     if (text.isEmpty()) {
-        openSelectAllListing();
+        openSelectAllListing(this);
         return;
     }
     showActivity(QStringLiteral("Searching..."));
-    ReadyAfter ready(StatusBar1);
     platform::Query* query = DM->FDQuery1;
     query->setSQL(QString::fromLatin1(kTitleSearch));
     query->ParamByName(QStringLiteral("titleword")).setAsString(likeAnywhere(text));
-    query->Open();
+    searchInBackground({});
 }
 
 void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     if (!isEnter(Key))
         return;
     showActivity(QStringLiteral("Searching..."));
-    ReadyAfter ready(StatusBar1);
 
     // A parameter keeps the number of its piece, so "cat,,dog" binds word0 and word2.
     const QStringList pieces = tagPieces(common::trimControls(cxTextEdit5->text()));
@@ -121,7 +141,7 @@ void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
                 query->ParamByName(QStringLiteral("word%1").arg(n))
                     .setAsString(likeAnywhere(pieces.at(n)));
     }
-    query->Open();
+    searchInBackground({});
 }
 
 void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
@@ -131,20 +151,17 @@ void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     platform::Query* query = DM->FDQuery1;
     if (text.isEmpty()) {
         query->setSQL(QString::fromLatin1(sql::ListingDesign));
-        query->Open();
-        SelectAllBtnClick();
+        openInBackground(this, [this] { SelectAllBtnClick(); });
         return;
     }
-    {
-        showActivity(QStringLiteral("Searching..."));
-        ReadyAfter ready(StatusBar1);
-        query->setSQL(QString::fromLatin1(kSummarySearch));
-        query->ParamByName(QStringLiteral("allkeysword")).setAsString(likeAnywhere(text));
-        query->Open();
-    }
-    // The word is marked in the summary of the record now current.
-    if (query->RecordCount() > 0) {
-        SearchEdit1->setText(text);
-        AddYellowHighlights();
-    }
+    showActivity(QStringLiteral("Searching..."));
+    query->setSQL(QString::fromLatin1(kSummarySearch));
+    query->ParamByName(QStringLiteral("allkeysword")).setAsString(likeAnywhere(text));
+    // The word is marked in the summary of the record then current.
+    searchInBackground([this, text] {
+        if (DM->FDQuery1->RecordCount() > 0) {
+            SearchEdit1->setText(text);
+            AddYellowHighlights();
+        }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
+#include "platform/DatasetRows.h"
 #include "platform/Errors.h"
 
 #include <QContextMenuEvent>
@@ -19,107 +20,10 @@ namespace platform {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString displayText(const QVariant& v) {
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(v.toByteArray());
     return v.toString();
-}
-
-int compareValues(const QVariant& a, const QVariant& b) {
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid()); // empty cells first
-    if (isNumber(a) && isNumber(b)) {
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
-            const qint64 x = a.toLongLong(), y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return QString::compare(*static_cast<const QString*>(a.constData()),
-                                *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
-    return QString::compare(displayText(a), displayText(b), Qt::CaseInsensitive);
-}
-
-// Orders rows by texts without regard to letter case, the way QString::compare does with
-// Qt::CaseInsensitive, empty cells first and equal texts in row order. Every text is folded
-// once into one buffer of big-endian code units, whose byte order is the texts' order, so two
-// texts compare with memcmp; rows sort first on their leading four folded characters packed
-// into an integer.
-void sortTexts(const std::vector<QVariant>& values, bool descending, std::vector<int>& rows) {
-    const size_t n = values.size();
-    struct Key {
-        quint64 prefix;
-        quint32 start; // in bytes
-        quint32 length;
-        int row;
-        bool empty;
-    };
-    std::vector<Key> keys(n);
-    std::vector<uchar> folded;
-    size_t total = 0;
-    for (const QVariant& v : values)
-        total += v.isValid() ? size_t(static_cast<const QString*>(v.constData())->size()) : 0;
-    folded.reserve(total * 2);
-    for (size_t r = 0; r < n; ++r) {
-        Key& key = keys[r];
-        key.row = static_cast<int>(r);
-        key.empty = !values[r].isValid();
-        key.start = static_cast<quint32>(folded.size());
-        key.prefix = 0;
-        if (!key.empty) {
-            const QString& text = *static_cast<const QString*>(values[r].constData());
-            int units = 0;
-            for (const QChar c : text) {
-                char16_t u = c.unicode();
-                if (u < 0x80) {
-                    if (u >= 'A' && u <= 'Z')
-                        u = char16_t(u + ('a' - 'A'));
-                } else if (!c.isSurrogate()) {
-                    u = QChar::toCaseFolded(u);
-                }
-                folded.push_back(uchar(u >> 8));
-                folded.push_back(uchar(u & 0xff));
-                if (units++ < 4)
-                    key.prefix |= quint64(u) << (16 * (4 - units));
-            }
-        }
-        key.length = static_cast<quint32>(folded.size()) - key.start;
-    }
-    // -1, 0, 1 as the texts of a and b compare.
-    const uchar* bytes = folded.data();
-    const auto compare = [bytes](const Key& a, const Key& b) {
-        if (a.empty != b.empty)
-            return a.empty ? -1 : 1;
-        if (a.empty)
-            return 0;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        const int c = std::memcmp(bytes + a.start, bytes + b.start, std::min(a.length, b.length));
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
-    };
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        const int c = compare(a, b);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return a.row < b.row;
-    });
-    for (size_t i = 0; i < n; ++i)
-        rows[i] = keys[i].row;
 }
 
 // Paints the selected row's background in the grid's own colour and its text as on any other
@@ -231,6 +135,18 @@ int QueryTableModel::columnOfField(const QString& fieldName) const {
     return -1;
 }
 
+bool QueryTableModel::showsCurrentResult() const {
+    return m_query && m_query->resultGeneration() == m_generation && !m_query->isBusy() &&
+           m_query->RecordCount() == m_rows;
+}
+
+const std::vector<int>& QueryTableModel::rowOrder(int column, bool descending) const {
+    static const std::vector<int> none;
+    if (!showsCurrentResult() || column < 0 || column >= columnCount())
+        return none;
+    return m_query->rowOrder(m_fieldIndex.at(static_cast<size_t>(column)), descending);
+}
+
 int QueryTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
@@ -266,7 +182,7 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return cellFlags();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -280,6 +196,7 @@ void GridSortProxy::setSourceModel(QAbstractItemModel* source) {
         disconnect(c);
     m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
+    m_overQueryTable = qobject_cast<QueryTableModel*>(source) != nullptr;
     if (source) {
         // The table model replaces its rows wholesale; anything that moves rows is a reset.
         auto begin = [this] {
@@ -325,22 +242,23 @@ void GridSortProxy::rebuild() {
         m_toSource[i] = static_cast<int>(i);
 
     if (source && m_column >= 0 && m_column < source->columnCount()) {
-        std::vector<QVariant> values(n);
-        bool allText = true;
-        for (size_t r = 0; r < n; ++r) {
-            values[r] =
-                source->index(static_cast<int>(r), m_column).data(QueryTableModel::RawValueRole);
-            allText = allText && (!values[r].isValid() || values[r].typeId() == QMetaType::QString);
-        }
         const bool descending = m_order == Qt::DescendingOrder;
-        if (allText)
-            sortTexts(values, descending, m_toSource);
-        else
-            std::stable_sort(m_toSource.begin(), m_toSource.end(), [&](int a, int b) {
-                const int c =
-                    compareValues(values[static_cast<size_t>(a)], values[static_cast<size_t>(b)]);
-                return descending ? c > 0 : c < 0;
-            });
+        auto* table = qobject_cast<QueryTableModel*>(source);
+        if (table) {
+            // The query's rows know their order; a result the table has not shown yet reads
+            // as empty cells, which keep their order.
+            if (table->showsCurrentResult()) {
+                const std::vector<int>& order = table->rowOrder(m_column, descending);
+                if (order.size() == n)
+                    m_toSource = order;
+            }
+        } else {
+            std::vector<QVariant> values(n);
+            for (size_t r = 0; r < n; ++r)
+                values[r] = source->index(static_cast<int>(r), m_column)
+                                .data(QueryTableModel::RawValueRole);
+            m_toSource = orderValues(values, descending);
+        }
     }
 
     m_fromSource.assign(n, -1);
@@ -420,6 +338,14 @@ QModelIndex GridSortProxy::index(int row, int column, const QModelIndex& parent)
 
 QModelIndex GridSortProxy::parent(const QModelIndex&) const {
     return QModelIndex();
+}
+
+// A view asks every row for its flags when it lays the rows out; over the query's table they
+// are the same for every cell and need no trip to the source.
+Qt::ItemFlags GridSortProxy::flags(const QModelIndex& index) const {
+    if (m_overQueryTable && index.isValid() && index.model() == this)
+        return QueryTableModel::cellFlags();
+    return QAbstractProxyModel::flags(index);
 }
 
 int GridSortProxy::rowCount(const QModelIndex& parent) const {
@@ -508,8 +434,8 @@ void GridGroupModel::rebuild() {
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c =
-            compareValues(groupKeys[static_cast<size_t>(a)], groupKeys[static_cast<size_t>(b)]);
+        const int c = compareShownValues(groupKeys[static_cast<size_t>(a)],
+                                         groupKeys[static_cast<size_t>(b)]);
         if (c != 0)
             return c < 0;
         return m_groups[static_cast<size_t>(a)].text < m_groups[static_cast<size_t>(b)].text;
@@ -701,6 +627,8 @@ void DBGrid::setQuery(Query* query) {
         disconnect(m_model->query(), nullptr, this, nullptr);
     m_model->setQuery(query);
     if (query) {
+        // The order the grid shows is worked out while the rows are read.
+        query->setPresortedField(m_sortField, m_sortOrder == Qt::DescendingOrder);
         connect(query, &Query::currentChanged, this, &DBGrid::followQuery);
         followQuery(query->RecNo());
     }
@@ -724,6 +652,8 @@ void DBGrid::applyColumnWidths() {
 void DBGrid::setSortField(const QString& fieldName, Qt::SortOrder order) {
     m_sortField = fieldName;
     m_sortOrder = order;
+    if (query())
+        query()->setPresortedField(fieldName, order == Qt::DescendingOrder);
     const int column = fieldName.isEmpty() ? -1 : m_model->columnOfField(fieldName);
     m_sort->sort(column, order);
     header()->setSortIndicatorShown(column >= 0);

@@ -43,6 +43,11 @@ public:
     const QList<GridColumn>& columns() const { return m_columns; }
     // Model column showing that field, or -1.
     int columnOfField(const QString& fieldName) const;
+    // Whether the rows shown are the query's current result (not one it has moved past while
+    // its controls were disabled, nor one still being read).
+    bool showsCurrentResult() const;
+    // The rows in the order of a model column (empty when the rows shown are not current).
+    const std::vector<int>& rowOrder(int column, bool descending) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -50,6 +55,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // What every cell is: enabled, selectable, without children.
+    static Qt::ItemFlags cellFlags() {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
 
 private:
     void reload();
@@ -67,8 +76,8 @@ private:
 };
 
 // Sorts by the stored values: numbers as numbers, text without regard to letter case; equal
-// keys keep the engine's order. The order is worked out once per result, each text folded
-// once and then compared byte for byte, so that sorting a large result stays cheap.
+// keys keep the engine's order (orderRows). Over a query's table model the order comes from
+// the query, which works it out once per result, mostly while the rows are read.
 class GridSortProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -87,6 +96,7 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     void rebuild();
@@ -99,6 +109,7 @@ private:
     std::vector<int> m_toSource;   // proxy row -> source row
     std::vector<int> m_fromSource; // source row -> proxy row
     bool m_resetting = false;
+    bool m_overQueryTable = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -81,20 +81,7 @@ int skipNonCode(const QString& sql, int i) {
 }
 
 bool isIntegral(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return holdsInteger(v);
 }
 
 bool isNumeric(const QVariant& v) {
@@ -225,6 +212,9 @@ QString notExactlyOneRow(qint64 rows, const QString& id, const QString& table, b
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
 Connection::~Connection() {
+    for (const QPointer<Query>& q : m_queries)
+        if (q)
+            q->abandonBackground();
     Close();
     for (const QPointer<Query>& q : m_queries)
         if (q)
@@ -260,6 +250,16 @@ void Connection::setDriverID(const QString& driver) {
     setParam(QStringLiteral("DriverID"), driver);
 }
 
+sqlite3* Connection::handle() const {
+    settle();
+    return m_db;
+}
+
+void Connection::settle() const {
+    if (m_lentTo)
+        m_lentTo->finishBackground();
+}
+
 void Connection::setDatabase(const QString& path) {
     Close();
     setParam(QStringLiteral("Database"), path);
@@ -279,9 +279,12 @@ void Connection::Open() {
     if (path.isEmpty())
         throw Error(QStringLiteral("No database file is set for the connection"));
 
+    // One thread at a time uses a connection: a worker only while it has borrowed it (see
+    // OpenInBackground), so the engine need not lock the connection at every call.
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = engineText(db, rc);
         sqlite3_close_v2(db);
@@ -316,6 +319,7 @@ void Connection::Open() {
 }
 
 void Connection::Close() {
+    settle();
     if (!m_db)
         return;
     const auto queries = m_queries;
@@ -425,11 +429,13 @@ Query::Query(Connection* connection, QObject* parent) : QObject(parent) {
 }
 
 Query::~Query() {
+    abandonBackground();
     if (m_connection)
         m_connection->detach(this);
 }
 
 void Query::setConnection(Connection* connection) {
+    settle();
     if (m_connection == connection)
         return;
     Close();
@@ -514,6 +520,11 @@ QString Query::tableNameOf(const QString& sql) {
     return QString();
 }
 
+QString Query::SQL() const {
+    settle();
+    return m_sql;
+}
+
 void Query::setSQL(const QString& sql) {
     Close();
     if (sql == m_sql)
@@ -527,6 +538,7 @@ void Query::setSQL(const QString& sql) {
 }
 
 Param& Query::ParamByName(const QString& name) {
+    settle();
     for (Param& p : m_params)
         if (p.name().compare(name, Qt::CaseInsensitive) == 0)
             return p;
@@ -534,6 +546,7 @@ Param& Query::ParamByName(const QString& name) {
 }
 
 QStringList Query::paramNames() const {
+    settle();
     QStringList names;
     for (const Param& p : m_params)
         names.append(p.name());
@@ -545,14 +558,14 @@ void Query::raiseEngineError(sqlite3* db, const QString& fallback) {
     throw Error(text.isEmpty() ? fallback : text);
 }
 
-void Query::bindParams(sqlite3_stmt* stmt) {
+void Query::bindParams(sqlite3_stmt* stmt, const std::vector<Param>& params) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         const Param* found = nullptr;
         if (raw && raw[0] == ':') {
             const QString name = QString::fromUtf8(raw + 1);
-            for (const Param& p : m_params)
+            for (const Param& p : params)
                 if (p.name().compare(name, Qt::CaseInsensitive) == 0) {
                     found = &p;
                     break;
@@ -564,7 +577,8 @@ void Query::bindParams(sqlite3_stmt* stmt) {
     }
 }
 
-void Query::run(bool readRows) {
+// Runs every statement of the text; none of them may be empty of statements altogether.
+void Query::run() {
     if (!m_connection)
         throw Error(QStringLiteral("The query has no connection"));
     if (!m_connection->Connected())
@@ -582,15 +596,10 @@ void Query::run(bool readRows) {
             sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), stmt.out(), &next);
         if (rc != SQLITE_OK)
             raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
-        const char* const begin = tail;
         tail = next;
         if (!stmt.get()) // only blanks or a comment remained
             continue;
-        if (readRows) {
-            readListing(stmt.get(), QByteArray(begin, static_cast<int>(tail - begin)));
-            return;
-        }
-        bindParams(stmt.get());
+        bindParams(stmt.get(), m_params);
         for (;;) {
             const int step = sqlite3_step(stmt.get());
             if (step == SQLITE_DONE)
@@ -600,7 +609,7 @@ void Query::run(bool readRows) {
         }
         ranOne = true;
     }
-    if (readRows || !ranOne)
+    if (!ranOne)
         throw Error(QStringLiteral("The statement text is empty"));
 }
 
@@ -608,45 +617,103 @@ void Query::run(bool readRows) {
 // Query: open, close, run
 
 void Query::clearResult() {
-    std::vector<QVariant>().swap(m_cells);
+    m_rows = RowStore();
     ++m_generation;
     m_columnNames.clear();
     m_columnCount = 0;
-    m_rowCount = 0;
     m_current = -1;
     m_eof = true;
     m_bof = true;
     m_editBuffer.clear();
     m_editChanged.clear();
     m_onDemand.clear();
+    m_order = Order();
+    m_readStamp = FileStamp();
     forgetFetchedCells();
 }
 
 void Query::ExecSQL() {
     Close();
-    run(false);
+    run();
+}
+
+Query::ReadRequest Query::readRequest() const {
+    ReadRequest request;
+    request.sql = m_sql.toUtf8();
+    request.params = m_params;
+    request.heldFields = m_heldFields;
+    request.presortField = m_presortField;
+    request.presortDescending = m_presortDescending;
+    return request;
+}
+
+bool Query::tryShortcut(ReadResult& result) {
+    if (!m_shortcut)
+        return false;
+    QStringList names;
+    RowStore rows;
+    if (!m_shortcut(names, rows))
+        return false;
+    result.names = names;
+    result.rows = std::move(rows);
+    return true;
+}
+
+// Makes a read's rows the result; the state, current record and notifications are the
+// caller's.
+void Query::install(ReadResult&& result) {
+    m_columnNames = std::move(result.names);
+    m_columnCount = static_cast<int>(m_columnNames.size());
+    m_rows = std::move(result.rows);
+    ++m_generation;
+    m_onDemand = std::move(result.onDemand);
+    m_readStamp = result.stamp;
+    m_fetched.assign(static_cast<size_t>(m_columnCount), FetchedColumn());
+    m_order = Order();
+    if (result.orderColumn >= 0) {
+        m_order.generation = m_generation;
+        m_order.version = m_valuesVersion;
+        m_order.column = result.orderColumn;
+        m_order.descending = result.orderDescending;
+        m_order.rows = std::move(result.order);
+    }
 }
 
 void Query::Open() {
+    settle();
     if (Active())
         return;
     clearResult();
     try {
-        run(true);
+        ReadResult result;
+        if (!tryShortcut(result)) {
+            if (!m_connection)
+                throw Error(QStringLiteral("The query has no connection"));
+            if (!m_connection->Connected())
+                m_connection->Open();
+            result = readRows(m_connection->handle(), readRequest());
+        }
+        install(std::move(result));
     } catch (...) {
         clearResult();
         throw;
     }
+    showOpened();
+}
+
+// The installed rows become the open result, its first row current.
+void Query::showOpened() {
     m_state = State::Browse;
-    m_current = m_rowCount > 0 ? 0 : -1;
+    m_current = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = m_rowCount == 0;
+    m_eof = m_rows.rowCount() == 0;
     notifyReset();
     notifyCurrent();
     emit AfterOpen(this);
 }
 
 void Query::Close() {
+    settle();
     if (!Active())
         return;
     m_state = State::Inactive;
@@ -654,6 +721,16 @@ void Query::Close() {
     notifyReset();
     notifyCurrent();
     emit AfterClose(this);
+}
+
+bool Query::Active() const {
+    settle();
+    return m_state != State::Inactive;
+}
+
+Query::State Query::state() const {
+    settle();
+    return m_state;
 }
 
 void Query::setActive(bool active) {
@@ -673,7 +750,10 @@ void Query::Refresh() {
     const QVariant id = idCol >= 0 && m_current >= 0 ? value(m_current, idCol) : QVariant();
     const int oldRow = m_current;
     try {
-        run(true);
+        ReadResult result;
+        if (!tryShortcut(result))
+            result = readRows(m_connection->handle(), readRequest());
+        install(std::move(result));
     } catch (...) {
         m_state = State::Inactive;
         clearResult();
@@ -681,17 +761,18 @@ void Query::Refresh() {
         notifyCurrent();
         throw;
     }
-    m_current = m_rowCount > 0 ? qBound(0, oldRow, m_rowCount - 1) : -1;
+    const int rows = m_rows.rowCount();
+    m_current = rows > 0 ? qBound(0, oldRow, rows - 1) : -1;
     if (id.isValid()) {
         const int col = idColumn();
-        for (int r = 0; col >= 0 && r < m_rowCount; ++r)
+        for (int r = 0; col >= 0 && r < rows; ++r)
             if (sameValue(value(r, col), id)) {
                 m_current = r;
                 break;
             }
     }
     m_bof = m_current <= 0;
-    m_eof = m_rowCount == 0;
+    m_eof = rows == 0;
     notifyReset();
     notifyCurrent();
 }
@@ -700,13 +781,14 @@ void Query::Refresh() {
 // Query: navigation and fields
 
 void Query::requireActive() const {
-    if (!Active())
+    settle();
+    if (m_state == State::Inactive)
         throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void Query::requireRecord() const {
     requireActive();
-    if (m_current < 0 || m_current >= m_rowCount)
+    if (m_current < 0 || m_current >= m_rows.rowCount())
         throw Error(QStringLiteral("The dataset has no current record"));
 }
 
@@ -719,37 +801,62 @@ void Query::checkBrowseMode() {
 void Query::moveTo(int row) {
     const bool moved = row != m_current;
     m_current = row;
+    forgetFetchedRow(row);
     m_bof = false;
     m_eof = false;
     if (moved)
         notifyCurrent();
 }
 
+int Query::RecordCount() const {
+    settle();
+    return m_rows.rowCount();
+}
+
+int Query::RecNo() const {
+    settle();
+    return m_current;
+}
+
+bool Query::Eof() const {
+    settle();
+    return m_eof;
+}
+
+bool Query::Bof() const {
+    settle();
+    return m_bof;
+}
+
 void Query::setRecNo(int row) {
     checkBrowseMode();
-    if (row < 0 || row >= m_rowCount || row == m_current)
+    if (row < 0 || row >= m_rows.rowCount() || row == m_current)
         return;
     moveTo(row);
 }
 
 void Query::First() {
     checkBrowseMode();
-    const int row = m_rowCount > 0 ? 0 : -1;
+    const int rows = m_rows.rowCount();
+    const int row = rows > 0 ? 0 : -1;
     const bool moved = row != m_current;
     m_current = row;
+    forgetFetchedRow(row);
     m_bof = true;
-    m_eof = m_rowCount == 0;
+    m_eof = rows == 0;
     if (moved)
         notifyCurrent();
 }
 
 void Query::Last() {
     checkBrowseMode();
-    const int row = m_rowCount - 1;
+    const int rows = m_rows.rowCount();
+    const int row = rows - 1;
     const bool moved = row != m_current;
     m_current = row;
+    forgetFetchedRow(row);
     m_eof = true;
-    m_bof = m_rowCount == 0;
+    m_bof = rows == 0;
     if (moved)
         notifyCurrent();
 }
@@ -757,7 +864,7 @@ void Query::Last() {
 void Query::Next() {
     checkBrowseMode();
     m_bof = false;
-    if (m_current + 1 < m_rowCount) {
+    if (m_current + 1 < m_rows.rowCount()) {
         moveTo(m_current + 1);
     } else {
         m_eof = true;
@@ -779,7 +886,22 @@ bool Query::Locate(const QString& fieldName, const QVariant& wanted) {
     const int col = fieldIndex(fieldName);
     if (col < 0)
         throw Error(QStringLiteral("Field '%1' not found").arg(fieldName));
-    for (int r = 0; r < m_rowCount; ++r) {
+    const int rows = m_rows.rowCount();
+    // A key looked for among held numbers: compared where it lies, without making values.
+    if (isIntegral(wanted) && m_rows.isHeld(col)) {
+        const qint64 key = wanted.toLongLong();
+        for (int r = 0; r < rows; ++r) {
+            const bool same = m_rows.type(r, col) == RowStore::Type::Integer
+                                  ? m_rows.integer(r, col) == key
+                                  : sameValue(m_rows.value(r, col), wanted);
+            if (same) {
+                moveTo(r);
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int r = 0; r < rows; ++r) {
         if (sameValue(value(r, col), wanted)) {
             moveTo(r);
             return true;
@@ -789,6 +911,7 @@ bool Query::Locate(const QString& fieldName, const QVariant& wanted) {
 }
 
 int Query::fieldIndex(const QString& name) const {
+    settle();
     for (int c = 0; c < m_columnCount; ++c)
         if (m_columnNames.at(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
@@ -803,8 +926,24 @@ Field Query::FieldByName(const QString& name) {
     return Field(this, col);
 }
 
+int Query::fieldCount() const {
+    settle();
+    return m_columnCount;
+}
+
+QStringList Query::fieldNames() const {
+    settle();
+    return m_columnNames;
+}
+
+const RowStore& Query::rows() const {
+    settle();
+    return m_rows;
+}
+
 QVariant Query::value(int row, int column) const {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+    settle();
+    if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columnCount)
         return QVariant();
     if (isFetchedOnDemand(column)) {
         try {
@@ -813,10 +952,65 @@ QVariant Query::value(int row, int column) const {
             return QVariant();
         }
     }
-    return m_cells[static_cast<size_t>(row) * m_columnCount + column];
+    return m_rows.value(row, column);
+}
+
+const std::vector<int>& Query::rowOrder(int column, bool descending) const {
+    settle();
+    const bool known = m_order.generation == m_generation && m_order.version == m_valuesVersion &&
+                       m_order.column == column && m_order.descending == descending &&
+                       m_order.rows.size() == static_cast<size_t>(m_rows.rowCount());
+    if (!known) {
+        m_order.generation = m_generation;
+        m_order.version = m_valuesVersion;
+        m_order.column = column;
+        m_order.descending = descending;
+        if (column < 0 || column >= m_columnCount) {
+            m_order.rows.resize(static_cast<size_t>(m_rows.rowCount()));
+            for (size_t r = 0; r < m_order.rows.size(); ++r)
+                m_order.rows[r] = static_cast<int>(r);
+        } else if (isFetchedOnDemand(column)) {
+            std::vector<QVariant> values(static_cast<size_t>(m_rows.rowCount()));
+            for (int r = 0; r < m_rows.rowCount(); ++r)
+                values[static_cast<size_t>(r)] = value(r, column);
+            m_order.rows = orderValues(values, descending);
+        } else {
+            m_order.rows = orderRows(m_rows, column, descending);
+        }
+    }
+    return m_order.rows;
+}
+
+void Query::setPresortedField(const QString& name, bool descending) {
+    m_presortField = name;
+    m_presortDescending = descending;
+}
+
+Query::FileStamp Query::stampOf(sqlite3* db) {
+    FileStamp stamp;
+    const auto pragma = [db](const char* sql) -> qint64 {
+        Statement stmt;
+        if (sqlite3_prepare_v2(db, sql, -1, stmt.out(), nullptr) != SQLITE_OK ||
+            sqlite3_step(stmt.get()) != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int64(stmt.get(), 0);
+    };
+    stamp.dataVersion = pragma("PRAGMA data_version");
+    stamp.schemaVersion = pragma("PRAGMA schema_version");
+    stamp.totalChanges = sqlite3_total_changes64(db);
+    return stamp;
+}
+
+bool Query::unchangedSinceRead() const {
+    settle();
+    if (m_state == State::Inactive || !m_connection || !m_connection->Connected() ||
+        m_readStamp.dataVersion < 0 || m_readStamp.schemaVersion < 0)
+        return false;
+    return stampOf(m_connection->handle()) == m_readStamp;
 }
 
 QVariant Query::currentValue(int column) const {
+    settle();
     if (m_state == State::Edit && column >= 0 && column < m_columnCount &&
         (!isFetchedOnDemand(column) || m_editChanged[static_cast<size_t>(column)]))
         return m_editBuffer[static_cast<size_t>(column)];
@@ -834,8 +1028,9 @@ void Query::Edit() {
     requireRecord();
     if (m_state == State::Edit)
         return;
-    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount;
-    m_editBuffer.assign(first, first + m_columnCount);
+    m_editBuffer.resize(static_cast<size_t>(m_columnCount));
+    for (int c = 0; c < m_columnCount; ++c)
+        m_editBuffer[static_cast<size_t>(c)] = m_rows.value(m_current, c);
     m_editChanged.assign(static_cast<size_t>(m_columnCount), false);
     m_state = State::Edit;
 }
@@ -864,6 +1059,7 @@ void Query::setFieldValue(int column, const QVariant& value) {
 }
 
 void Query::Cancel() {
+    settle();
     if (m_state != State::Edit)
         return;
     m_state = State::Browse;
@@ -884,8 +1080,12 @@ void Query::Post() {
         throw;
     }
 
-    std::copy(m_editBuffer.begin(), m_editBuffer.end(),
-              m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        if (m_editChanged[static_cast<size_t>(c)])
+            m_rows.setValue(m_current, c, m_editBuffer[static_cast<size_t>(c)]);
+    ++m_valuesVersion;
+    // The file now holds what was posted; what was read of the record before may be old.
+    forgetFetchedCells();
     m_state = State::Browse;
     m_editBuffer.clear();
     m_editChanged.clear();
@@ -930,13 +1130,14 @@ void Query::Delete() {
                          QStringLiteral(" WHERE \"ID\" = ?"),
                      {}, table, true);
 
-    const auto first = m_cells.begin() + static_cast<std::ptrdiff_t>(m_current) * m_columnCount;
-    m_cells.erase(first, first + m_columnCount);
-    --m_rowCount;
+    m_rows.removeRow(m_current);
     ++m_generation;
-    if (m_current >= m_rowCount)
-        m_current = m_rowCount - 1;
-    m_eof = m_rowCount == 0;
+    // Rows after it have moved up: what was read for them is kept by their old places.
+    forgetFetchedCells();
+    const int rows = m_rows.rowCount();
+    if (m_current >= rows)
+        m_current = rows - 1;
+    m_eof = rows == 0;
     m_bof = m_current <= 0;
     notifyReset();
     notifyCurrent();
@@ -980,10 +1181,12 @@ void Query::changeCurrentRow(const QString& sql, const QList<QVariant>& values,
 // Query: bound controls
 
 void Query::DisableControls() {
+    settle();
     ++m_disableCount;
 }
 
 void Query::EnableControls() {
+    settle();
     if (m_disableCount == 0)
         return;
     if (--m_disableCount == 0) {

@@ -2,7 +2,8 @@
 // record's summary, a blob of kilobytes to megabytes; holding them all would cost hundreds of
 // megabytes and most of the time of an open for values nobody looks at. So the rows are read
 // without such values, and each one is read by the record's key when it is asked for. The
-// statement text stays the user's: the leaner statement wraps it unchanged.
+// statement text stays the user's: the leaner statement wraps it unchanged. What is held goes
+// into a RowStore as bytes, not as one object per cell.
 #include "platform/Dataset.h"
 
 #include "platform/Errors.h"
@@ -28,6 +29,14 @@ public:
         return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_stmt,
                                   nullptr) == SQLITE_OK &&
                m_stmt;
+    }
+    // The first statement between from and end (none when only blanks or comments are
+    // there); next is where the text after it starts.
+    bool prepare(sqlite3* db, const char* from, const char* end, const char** next) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return sqlite3_prepare_v2(db, from, static_cast<int>(end - from), &m_stmt, next) ==
+               SQLITE_OK;
     }
     sqlite3_stmt* get() const { return m_stmt; }
 
@@ -170,6 +179,13 @@ QByteArray leanStatement(sqlite3* db, const QByteArray& statement, const Plan& p
     return "SELECT " + list + from;
 }
 
+bool isUtf8(sqlite3* db) {
+    Prepared encoding;
+    return encoding.prepare(db, "PRAGMA encoding") && sqlite3_step(encoding.get()) == SQLITE_ROW &&
+           qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0)),
+                   "UTF-8") == 0;
+}
+
 // A result is read once from its first row to its last; keeping every page it passed would
 // hold tens of megabytes that nothing reads again. While the rows are read the page cache is
 // kept small, and the connection's own cache size is back in force afterwards.
@@ -201,101 +217,118 @@ private:
 
 } // namespace
 
-void Query::readListing(sqlite3_stmt* stmt, const QByteArray& statement) {
-    sqlite3* db = sqlite3_db_handle(stmt);
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    names.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
+    // The first statement of the text; blanks and comments before it are passed over.
+    Prepared first;
+    const char* tail = request.sql.constData();
+    const char* const end = tail + request.sql.size();
+    QByteArray text;
+    while (tail < end && !first.get()) {
+        const char* next = nullptr;
+        if (!first.prepare(db, tail, end, &next))
+            raise(db, "Cannot prepare the statement");
+        text = QByteArray(tail, static_cast<int>(next - tail));
+        tail = next;
+    }
+    if (!first.get())
+        throw Error(QStringLiteral("The statement text is empty"));
 
-    Plan plan = planOnDemand(db, stmt, m_heldFields);
+    ReadResult result;
+    sqlite3_stmt* stmt = first.get();
+    const int columns = sqlite3_column_count(stmt);
+    result.names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        result.names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+
+    Plan plan = planOnDemand(db, stmt, request.heldFields);
     Prepared lean;
     sqlite3_stmt* source = stmt;
     if (plan.any) {
-        const QByteArray sql = leanStatement(db, statement, plan);
+        const QByteArray sql = leanStatement(db, text, plan);
         if (!sql.isEmpty() && lean.prepare(db, sql))
             source = lean.get();
         else
             plan = Plan();
     }
-    bindParams(source);
+    bindParams(source, request.params);
 
+    // Taken before the first row is read, so that a change that lands while the rows are read
+    // makes the stamp out of date rather than the rows.
+    result.stamp = stampOf(db);
     const ScanCache scanCache(db);
     std::vector<bool> held(static_cast<size_t>(columns), true);
     if (plan.any)
         for (int c = 0; c < columns; ++c)
             held[static_cast<size_t>(c)] = plan.select[static_cast<size_t>(c)].isEmpty();
-    std::vector<QVariant> cells;
-    cells.reserve(static_cast<size_t>(columns) * 1024);
-    int rows = 0;
+    RowStore rows(held);
+    const bool utf8 = isUtf8(db);
     for (;;) {
         const int rc = sqlite3_step(source);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             raise(db, "Cannot read the result");
-        for (int c = 0; c < columns; ++c) {
-            // A column left in the database reads NULL here; asking the engine costs time.
-            if (!held[static_cast<size_t>(c)]) {
-                cells.emplace_back();
-                continue;
-            }
-            switch (sqlite3_column_type(source, c)) {
-            case SQLITE_INTEGER:
-                cells.emplace_back(static_cast<qint64>(sqlite3_column_int64(source, c)));
-                break;
-            case SQLITE_TEXT: {
-                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(source, c));
-                cells.emplace_back(QString::fromUtf8(chars, sqlite3_column_bytes(source, c)));
-                break;
-            }
-            default:
-                cells.push_back(columnValue(source, c));
-                break;
-            }
-        }
-        ++rows;
+        rows.appendRow(source, utf8);
     }
+    result.rows = std::move(rows);
 
-    m_columnNames = names;
-    m_columnCount = columns;
-    m_cells.swap(cells);
-    m_rowCount = rows;
-    ++m_generation;
-    m_onDemand.clear();
-    forgetFetchedCells();
     if (plan.any) {
-        m_onDemand.resize(static_cast<size_t>(columns));
+        result.onDemand.resize(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c)
-            m_onDemand[static_cast<size_t>(c)] = {plan.select[static_cast<size_t>(c)],
-                                                  plan.keyColumn[static_cast<size_t>(c)]};
-        m_fetched.resize(static_cast<size_t>(columns));
-        // A posted row may carry a new value for such a column; the next read takes it.
-        connect(this, &Query::AfterPost, this, &Query::forgetFetchedCells, Qt::UniqueConnection);
+            result.onDemand[static_cast<size_t>(c)] = {plan.select[static_cast<size_t>(c)],
+                                                       plan.keyColumn[static_cast<size_t>(c)]};
     }
+    if (!request.presortField.isEmpty()) {
+        for (int c = 0; c < columns; ++c)
+            if (held[static_cast<size_t>(c)] &&
+                result.names.at(c).compare(request.presortField, Qt::CaseInsensitive) == 0) {
+                result.orderColumn = c;
+                result.orderDescending = request.presortDescending;
+                result.order = orderRows(result.rows, c, request.presortDescending);
+                break;
+            }
+    }
+    return result;
 }
 
 void Query::forgetFetchedCells() {
-    for (FetchedCell& cell : m_fetched)
-        cell = FetchedCell();
+    for (FetchedColumn& column : m_fetched)
+        column = FetchedColumn();
+}
+
+void Query::forgetFetchedRow(int row) {
+    for (FetchedColumn& column : m_fetched) {
+        column.small.erase(row);
+        if (column.largeRow == row) {
+            column.largeRow = -1;
+            column.large = QVariant();
+        }
+    }
 }
 
 bool Query::isFetchedOnDemand(int column) const {
+    settle();
     return column >= 0 && static_cast<size_t>(column) < m_onDemand.size() &&
            !m_onDemand[static_cast<size_t>(column)].select.isEmpty();
 }
 
 QVariant Query::fetchValue(int row, int column) const {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+    settle();
+    if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columnCount)
         return QVariant();
-    const size_t at = static_cast<size_t>(row) * m_columnCount + column;
-    if (!isFetchedOnDemand(column) || m_cells[at].isValid())
-        return m_cells[at];
+    if (!isFetchedOnDemand(column))
+        return m_rows.value(row, column);
+    // A value posted since the read.
+    const QVariant posted = m_rows.value(row, column);
+    if (posted.isValid())
+        return posted;
 
-    FetchedCell& cached = m_fetched[static_cast<size_t>(column)];
-    if (cached.row == row && cached.generation == m_generation)
-        return cached.value;
+    FetchedColumn& cached = m_fetched[static_cast<size_t>(column)];
+    if (cached.largeRow == row)
+        return cached.large;
+    const auto known = cached.small.find(row);
+    if (known != cached.small.end())
+        return known->second;
 
     if (!m_connection || !m_connection->Connected())
         throw Error(QStringLiteral("The connection is closed"));
@@ -304,16 +337,26 @@ QVariant Query::fetchValue(int row, int column) const {
     Prepared one;
     if (!one.prepare(db, how.select))
         raise(db, "Cannot prepare the statement");
-    const qint64 key =
-        m_cells[static_cast<size_t>(row) * m_columnCount + how.keyColumn].toLongLong();
-    sqlite3_bind_int64(one.get(), 1, key);
+    sqlite3_bind_int64(one.get(), 1, m_rows.integer(row, how.keyColumn));
     QVariant value;
     const int rc = sqlite3_step(one.get());
     if (rc == SQLITE_ROW)
         value = columnValue(one.get(), 0);
     else if (rc != SQLITE_DONE) // SQLITE_DONE: the record is gone since the listing
         raise(db, "Cannot read the value");
-    cached = {m_generation, row, value};
+    constexpr qsizetype kSmall = 4096;
+    constexpr size_t kSmallRows = 512;
+    const qsizetype size = value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()
+                           : value.typeId() == QMetaType::QString  ? value.toString().size() * 2
+                                                                   : 0;
+    if (size > kSmall) {
+        cached.largeRow = row;
+        cached.large = value;
+    } else {
+        if (cached.small.size() >= kSmallRows)
+            cached.small.clear();
+        cached.small.emplace(row, value);
+    }
     return value;
 }
 

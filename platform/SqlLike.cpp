@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::sqllike {
 
 namespace {
@@ -72,7 +76,7 @@ PatternChar readPattern(const unsigned char* p, std::size_t n, std::size_t at, i
 }
 
 // "%word%" with a plain word: a search for the word anywhere, which is what the program's
-// searches ask for; the first byte of a candidate is found with memchr.
+// searches ask for.
 bool isPlainContains(const unsigned char* p, std::size_t n, int escape) {
     if (n < 3 || p[0] != '%' || p[n - 1] != '%')
         return false;
@@ -82,35 +86,133 @@ bool isPlainContains(const unsigned char* p, std::size_t n, int escape) {
     return true;
 }
 
+// Whether the m bytes at `at` are the word's, letters A to Z in either case.
+bool sameFolded(const unsigned char* at, const unsigned char* word, std::size_t m) {
+    for (std::size_t i = 0; i < m; ++i)
+        if (at[i] != word[i] && fold(at[i]) != fold(word[i]))
+            return false;
+    return true;
+}
+
+// The word is looked for where a text's byte, read with bit 0x20 set, equals its first byte
+// read so, and the byte m - 1 further on its last: every hit is among these places, and they
+// are found many bytes at a time. Summaries are RTF, often thick with \'hh escapes, where the
+// first letter alone would stop the scan every few bytes.
+inline bool candidatesFrom(unsigned mask, const unsigned char* block, const unsigned char* word,
+                           std::size_t m) {
+    while (mask != 0) {
+        if (sameFolded(block + __builtin_ctz(mask), word, m))
+            return true;
+        mask &= mask - 1;
+    }
+    return false;
+}
+
+#if defined(__x86_64__)
+// The word's first, second and last bytes, read with bit 0x20 set, as filters: a place may
+// start the word only where the text's bytes at 0, 1 and m - 1 from it match them.
+struct Filter {
+    std::size_t second; // 1, or 0 for a word of one byte
+    std::size_t last;   // m - 1
+    unsigned char bytes[3];
+    explicit Filter(const unsigned char* word, std::size_t m)
+        : second(m > 1 ? 1 : 0),
+          last(m - 1), bytes{uchar(word[0] | 0x20), uchar(word[second] | 0x20),
+                             uchar(word[m - 1] | 0x20)} {}
+    using uchar = unsigned char;
+};
+
+__attribute__((target("avx2"))) inline __m256i bytesAt(const unsigned char* p) {
+    return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                           _mm256_set1_epi8(0x20));
+}
+
+// Of the 32 places from p, those that may start the word: all ones where so.
+__attribute__((target("avx2"))) inline __m256i placesIn32(const unsigned char* p, const Filter& f) {
+    const __m256i first = _mm256_cmpeq_epi8(bytesAt(p), _mm256_set1_epi8(char(f.bytes[0])));
+    const __m256i second =
+        _mm256_cmpeq_epi8(bytesAt(p + f.second), _mm256_set1_epi8(char(f.bytes[1])));
+    const __m256i last = _mm256_cmpeq_epi8(bytesAt(p + f.last), _mm256_set1_epi8(char(f.bytes[2])));
+    return _mm256_and_si256(_mm256_and_si256(first, second), last);
+}
+
+__attribute__((target("avx2"))) bool scanWide(const unsigned char* text, std::size_t& place,
+                                              std::size_t end, const unsigned char* word,
+                                              std::size_t m) {
+    const Filter f(word, m);
+    std::size_t at = place;
+    const auto done = [&](bool found) {
+        place = at;
+        return found;
+    };
+    // Two blocks at a time: a place is rare, so one test covers 64 bytes.
+    for (; at + 64 <= end; at += 64) {
+        const __m256i low = placesIn32(text + at, f);
+        const __m256i high = placesIn32(text + at + 32, f);
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        if (candidatesFrom(unsigned(_mm256_movemask_epi8(low)), text + at, word, m) ||
+            candidatesFrom(unsigned(_mm256_movemask_epi8(high)), text + at + 32, word, m))
+            return done(true);
+    }
+    for (; at + 32 <= end; at += 32) {
+        const auto mask = unsigned(_mm256_movemask_epi8(placesIn32(text + at, f)));
+        if (mask != 0 && candidatesFrom(mask, text + at, word, m))
+            return done(true);
+    }
+    return done(false);
+}
+
+inline __m128i bytesAt16(const unsigned char* p) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+}
+
+bool scanNarrow(const unsigned char* text, std::size_t& at, std::size_t end,
+                const unsigned char* word, std::size_t m) {
+    const Filter f(word, m);
+    for (; at + 16 <= end; at += 16) {
+        const __m128i first = _mm_cmpeq_epi8(bytesAt16(text + at), _mm_set1_epi8(char(f.bytes[0])));
+        const __m128i second =
+            _mm_cmpeq_epi8(bytesAt16(text + at + f.second), _mm_set1_epi8(char(f.bytes[1])));
+        const __m128i last =
+            _mm_cmpeq_epi8(bytesAt16(text + at + f.last), _mm_set1_epi8(char(f.bytes[2])));
+        const auto mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), last)));
+        if (mask != 0 && candidatesFrom(mask, text + at, word, m))
+            return true;
+    }
+    return false;
+}
+
+bool haveAvx2() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#endif
+
 bool containsFolded(const unsigned char* word, std::size_t m, const unsigned char* text,
                     std::size_t n) {
     if (m > n)
         return false;
-    const int first = fold(word[0]);
-    const int other = (first >= 'a' && first <= 'z') ? first - ('a' - 'A') : first;
-    const unsigned char* const last = text + (n - m);
-    const auto find = [last](const unsigned char* from, int c) -> const unsigned char* {
-        if (from > last)
-            return nullptr;
-        return static_cast<const unsigned char*>(
-            std::memchr(from, c, std::size_t(last - from) + 1));
-    };
-    // The next candidate of each letter case; each is looked for again only once passed.
-    const unsigned char* nextFirst = find(text, first);
-    const unsigned char* nextOther = other != first ? find(text, other) : nullptr;
-    while (nextFirst || nextOther) {
-        const unsigned char* hit =
-            !nextFirst ? nextOther : (!nextOther ? nextFirst : std::min(nextFirst, nextOther));
-        std::size_t i = 1;
-        while (i < m && fold(hit[i]) == fold(word[i]))
-            ++i;
-        if (i == m)
+    // Places where the word may start: 0 to n - m.
+    const std::size_t end = n - m + 1;
+    std::size_t at = 0;
+#if defined(__x86_64__)
+    if (haveAvx2() && scanWide(text, at, end, word, m))
+        return true;
+    if (scanNarrow(text, at, end, word, m))
+        return true;
+#endif
+    const int first = word[0] | 0x20;
+    const int last = word[m - 1] | 0x20;
+    for (; at < end; ++at)
+        if ((text[at] | 0x20) == first && (text[at + m - 1] | 0x20) == last &&
+            sameFolded(text + at, word, m))
             return true;
-        if (hit == nextFirst)
-            nextFirst = find(hit + 1, first);
-        else
-            nextOther = find(hit + 1, other);
-    }
     return false;
 }
 

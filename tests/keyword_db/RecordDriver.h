@@ -69,16 +69,19 @@ inline QStringList comboItems() {
     return items;
 }
 
-// Types a text into a search box and presses Enter there.
+// Types a text into a search box and presses Enter there; returns when the search has ended
+// and its result is shown (the statement runs in the background while the window goes on).
 inline void enterIn(QLineEdit* box, const QString& text) {
     box->setText(text);
     QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!DM->FDQuery1->isBusy(), 60000);
 }
 
 } // namespace driver
 
 #include <QEvent>
 #include <QLabel>
+#include <QMutex>
 #include <sqlite3.h>
 
 namespace driver {
@@ -104,6 +107,7 @@ public:
     // What was painted when the statement holding `prefix` began (a listing runs inside an
     // outer statement that leaves its summaries in the file).
     QString paintedWhen(const QString& prefix) const {
+        const QMutexLocker lock(&m_mutex);
         for (int i = 0; i < statements.size(); ++i)
             if (statements.at(i).contains(prefix))
                 return paintedAtStart.at(i);
@@ -112,14 +116,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_label && event->type() == QEvent::Paint)
+        if (watched == m_label && event->type() == QEvent::Paint) {
+            const QMutexLocker lock(&m_mutex);
             m_painted = m_label->text();
+        }
         return false;
     }
 
 private:
+    // A search's statement starts on the worker thread that runs it.
     static int traced(unsigned, void* context, void* statement, void*) {
         auto* self = static_cast<StatementWatch*>(context);
+        const QMutexLocker lock(&self->m_mutex);
         self->statements << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
         self->paintedAtStart << self->m_painted;
         return 0;
@@ -128,6 +136,7 @@ private:
     QLabel* m_label;
     sqlite3* m_db;
     QString m_painted;
+    mutable QMutex m_mutex;
 };
 
 } // namespace driver

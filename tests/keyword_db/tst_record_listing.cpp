@@ -7,6 +7,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
 #include "platform/RichEdit.h"
+#include "platform/SpellChecker.h"
 #include "platform/StatusBar.h"
 
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QThreadPool>
 
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -50,6 +53,27 @@ void clickRecord(int id) {
     const QModelIndex index = grid->viewIndexOf(row);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Fills the table with `count` records of a few dozen bytes each in one statement.
+void fillTable(const QString& db, int count) {
+    sqlite3* handle = nullptr;
+    sqlite3_open(QFile::encodeName(db).constData(), &handle);
+    const QByteArray sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        QByteArray::number(count) +
+        ") INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) "
+        "SELECT 'Group ' || (i % 40), 'Harbour at dawn, batch ' || i, "
+        "'harbour, boats, dawn, mist, travel, ' || i, '2026-01-02', "
+        "CAST('{\\rtf1 summary ' || i || '}' AS BLOB) FROM n";
+    sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+}
+
+// Bytes the process has allocated and not freed, in every arena.
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 QString viewerText() {
@@ -95,6 +119,28 @@ private slots:
         QCOMPARE(viewerText(), QStringLiteral("CHANGED 3"));
         clickRecord(100);
         QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 100")));
+    }
+
+    // An open listing of a hundred thousand records keeps no object per cell: its rows, their
+    // order and the grid's layout of them stay under 200 bytes a record (a value object for
+    // each of the seven cells alone would take more than half of that).
+    void largeListingIsHeldCompactly() {
+        const int records = 100000;
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        fillTable(program.folder.file(QStringLiteral("DB/KeywordsDB.db")), records);
+        program.start();
+        QCOMPARE(Form1->StatusBar1->panelText(6), QString::number(records));
+        Form1->dxSpellChecker1->waitUntilLoaded();
+        Form1->cxDBRichEdit1->finishDisplay();
+        QCoreApplication::processEvents();
+        const qint64 listed = heapInUse();
+
+        DM->FDQuery1->Close();
+        QCoreApplication::processEvents();
+        const qint64 held = listed - heapInUse();
+        QVERIFY2(held < qint64(records) * 200,
+                 qPrintable(QStringLiteral("%1 bytes a record").arg(held / records)));
     }
 
     // Summaries of a megabyte arrive in the viewer in full; moving on while one is still on

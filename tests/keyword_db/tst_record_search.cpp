@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 using driver::panel;
 using driver::record;
@@ -23,6 +24,42 @@ void startSearchCard(ProgramFixture& program) {
                                 record("Shop", "Sale 50% off", "dog_cat"),
                                 record("Files", "C:\\Photos", "path"),
                                 record("Time", "It's noon", "o'clock")});
+}
+
+// A table large enough that a summary search takes many slices of the worker: every fifth
+// record's summary holds "lighthouse", in its third line.
+QList<FixtureRecord> manyRecords(int count) {
+    QList<FixtureRecord> records;
+    for (int i = 1; i <= count; ++i) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0 {\\b BATCH " + QByteArray::number(i) + "}\\par ";
+        for (int line = 0; line < 40; ++line) {
+            rtf += "harbour, boats, sunset, travel, \\'e9t\\'e9, " + QByteArray::number(line);
+            if (line == 2 && i % 5 == 0)
+                rtf += ", lighthouse";
+            rtf += "\\par ";
+        }
+        records.append({QStringLiteral("Group %1").arg(i % 3), QStringLiteral("Batch %1").arg(i),
+                        QStringLiteral("tags %1").arg(i), rtf + "}"});
+    }
+    return records;
+}
+
+// Titles of every fifth record of manyRecords.
+QStringList markedTitles(int count) {
+    QStringList titles;
+    for (int i = 5; i <= count; i += 5)
+        titles << QStringLiteral("Batch %1").arg(i);
+    titles.sort();
+    return titles;
+}
+
+// Starts the summary search for "lighthouse" over manyRecords with a worker that cannot end
+// its statement unless the window's thread turns, and returns with the search running.
+void startPacedSummarySearch(ProgramFixture& program, int count) {
+    driver::startWith(program, manyRecords(count));
+    DM->FDQuery1->setBackgroundPace(20);
+    Form1->cxTextEdit7->setText(QStringLiteral("lighthouse"));
+    QTest::keyClick(Form1->cxTextEdit7, Qt::Key_Return);
 }
 
 QStringList titles(const QString& list) {
@@ -266,6 +303,84 @@ private slots:
         QCOMPARE(panel(0), QStringLiteral("Ready"));
         QVERIFY(!DM->FDQuery1->Active());
         QVERIFY(Form1->cxDBLabel1->text().isEmpty());
+    }
+
+    // The summary search reads on a worker: the Enter handler returns at once, the window's
+    // event loop turns while the statement runs (the worker waits for it at every slice, so
+    // the count of turns does not depend on speed) and typing elsewhere is answered. The result
+    // that comes in is the one the statement gives, shown as it always is.
+    void summarySearchKeepsTheWindowTurning() {
+        ProgramFixture program;
+        int turnsWhileBusy = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (DM && DM->FDQuery1->isBusy())
+                ++turnsWhileBusy;
+        });
+        tick.start();
+        startPacedSummarySearch(program, 300);
+        QVERIFY(DM->FDQuery1->isBusy());
+        QCOMPARE(panel(0), QStringLiteral("Searching..."));
+
+        Form1->cxTextEdit4->setFocus();
+        QTest::keyClicks(Form1->cxTextEdit4, QStringLiteral("typed meanwhile"));
+        QCOMPARE(Form1->cxTextEdit4->text(), QStringLiteral("typed meanwhile"));
+        QVERIFY(DM->FDQuery1->isBusy());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->FDQuery1->isBusy(), 120000);
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(6), QStringLiteral("60"));
+        QCOMPARE(sortedResultColumn("Title"), markedTitles(300));
+        QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("lighthouse"));
+        QVERIFY(YellowActive);
+        const QString shown = Form1->cxDBRichEdit1->plainText();
+        QCOMPARE(probe::yellowRuns(*Form1->cxDBRichEdit1),
+                 probe::Runs({{int(shown.indexOf(QStringLiteral("lighthouse"))), 10}}));
+        QCOMPARE(Form1->cxTextEdit4->text(), QStringLiteral("typed meanwhile"));
+        QVERIFY(program.dialogs.boxes.isEmpty());
+    }
+
+    // A command given while a search runs waits for the search and all it shows, then runs on
+    // its result, as when the window was held for the search's whole time.
+    void commandsDuringASearchRunAfterIt_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Select All") << "select all";
+        QTest::newRow("another search") << "title search";
+        QTest::newRow("close the window") << "close";
+    }
+    void commandsDuringASearchRunAfterIt() {
+        QFETCH(QString, command);
+        ProgramFixture program;
+        startPacedSummarySearch(program, 100);
+        QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
+        QVERIFY(DM->FDQuery1->isBusy());
+
+        if (command == QLatin1String("select all")) {
+            Form1->SelectAllBtn->click();
+            // The search ended first and marked its word; then Select All took its place.
+            QVERIFY(YellowActive);
+            QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
+            QCOMPARE(opened.count(), 2);
+            QCOMPARE(panel(6), QStringLiteral("100"));
+            QVERIFY(Form1->SearchEdit1->text().isEmpty());
+            QVERIFY(Form1->cxTextEdit7->text().isEmpty());
+        } else if (command == QLatin1String("title search")) {
+            driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 1"));
+            QVERIFY(YellowActive);
+            QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("lighthouse"));
+            QCOMPARE(opened.count(), 2);
+            // Batch 1, 10 to 19 and 100.
+            QCOMPARE(panel(6), QStringLiteral("12"));
+        } else {
+            QVERIFY(program.close());
+            QCOMPARE(opened.count(), 1);
+            // The record the search made current (its first hit, record 5) is written down.
+            QVERIFY(program.settings().contains("[ActiveRecord]\r\nID=5\r\n"));
+        }
+        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
     // "Searching..." is on screen before the statement holds the thread.

@@ -1,5 +1,6 @@
 // The record store: New, the group list, the record count and the grid's binding.
 #include "ProgramFixture.h"
+#include "RecordDriver.h"
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
@@ -10,7 +11,9 @@
 #include "platform/StatusBar.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -179,6 +182,80 @@ private slots:
         Form1->PopuniGroupCombo(Form1->GroupCombo);
         QCOMPARE(Form1->GroupCombo->count(), 5);
         QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Typed"));
+    }
+
+    // The group list is what the group statement gives on the file. Taken from the listing's
+    // rows while they are what the file holds and the engine would compare the names byte for
+    // byte; otherwise the statement runs.
+    void groupListIsTheStatementsResult_data() {
+        QTest::addColumn<QString>("groupColumn");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changeBeforeStart");
+        QTest::addColumn<bool>("statementRuns");
+        const QString plain = QStringLiteral("\"Group\" VARCHAR NOT NULL");
+        QTest::newRow("listing unchanged") << plain << QString() << false << false;
+        QTest::newRow("another program added a group")
+            << plain
+            << QStringLiteral("INSERT INTO tblTags (\"Group\", Title, Keys) VALUES "
+                              "('Added', 't', 'k')")
+            << false << true;
+        QTest::newRow("another program renamed a group")
+            << plain << QStringLiteral("UPDATE tblTags SET \"Group\" = 'renamed' WHERE ID = 1")
+            << false << true;
+        QTest::newRow("a group stored as a blob")
+            << plain << QStringLiteral("UPDATE tblTags SET \"Group\" = x'42' WHERE ID = 2") << true
+            << true;
+        QTest::newRow("names compared without case")
+            << QStringLiteral("\"Group\" VARCHAR NOT NULL COLLATE NOCASE") << QString() << false
+            << true;
+    }
+    void groupListIsTheStatementsResult() {
+        QFETCH(QString, groupColumn);
+        QFETCH(QString, change);
+        QFETCH(bool, changeBeforeStart);
+        QFETCH(bool, statementRuns);
+        const auto changeFile = [&](const QString& db) {
+            platform::Connection outside;
+            outside.setDatabase(db);
+            platform::Query query(&outside);
+            query.setSQL(change);
+            query.ExecSQL();
+        };
+        ProgramFixture program;
+        const QString db = program.folder.file(QStringLiteral("DB/KeywordsDB.db"));
+        QDir().mkpath(QFileInfo(db).absolutePath());
+        {
+            platform::Connection outside;
+            outside.setDatabase(db);
+            platform::Query make(&outside);
+            make.setSQL(QStringLiteral("CREATE TABLE tblTags (ID INTEGER PRIMARY KEY "
+                                       "AUTOINCREMENT, %1, Title VARCHAR NOT NULL, Keys VARCHAR "
+                                       "NOT NULL, Datum DATE, AllKeys BLOB, Selected BOOLEAN "
+                                       "DEFAULT FALSE)")
+                            .arg(groupColumn));
+            make.ExecSQL();
+            for (const char* group : {"beta", "Alpha", "alpha", "Beta", " Alpha", "\u00c9lan",
+                                      "\u00e9lan", "", "Zulu", "beta"}) {
+                make.setSQL(QStringLiteral("INSERT INTO tblTags (\"Group\", Title, Keys) VALUES "
+                                           "(:g, 'title', 'tags')"));
+                make.ParamByName(QStringLiteral("g")).setAsString(QString::fromUtf8(group));
+                make.ExecSQL();
+            }
+        }
+        if (!change.isEmpty() && changeBeforeStart)
+            changeFile(db);
+        program.start();
+        if (!change.isEmpty() && !changeBeforeStart)
+            changeFile(db);
+        driver::StatementWatch watch;
+        Form1->PopuniGroupCombo(Form1->GroupCombo);
+        const QStringList expected =
+            ProgramFixture::queryColumn(db, QString::fromLatin1(sql::Groups));
+        QVERIFY(expected.size() >= 4);
+        QCOMPARE(comboItems(), expected);
+        QCOMPARE(watch.paintedWhen(QStringLiteral("SELECT DISTINCT")) !=
+                     QLatin1String("<statement not run>"),
+                 statementRuns);
     }
 
     void emptyTableShowsNothing() {

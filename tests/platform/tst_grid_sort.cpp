@@ -3,8 +3,10 @@
 // rows when the order changes.
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
+#include "platform/DatasetRows.h"
 
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +29,69 @@ std::unique_ptr<QStandardItemModel> column(const QList<QVariant>& values) {
     return model;
 }
 
+// The order the grid has always given: a stable sort with QString::compare without regard to
+// case, empty cells first.
+QList<int> expectedOrder(const QList<QVariant>& values, Qt::SortOrder order) {
+    QList<int> expected(values.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    const auto compare = [&](int a, int b) {
+        const QVariant& x = values.at(a);
+        const QVariant& y = values.at(b);
+        if (!x.isValid() || !y.isValid())
+            return int(x.isValid()) - int(y.isValid());
+        return QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? compare(a, b) < 0 : compare(b, a) < 0;
+    });
+    return expected;
+}
+
+const QList<QVariant> kTexts = {
+    QStringLiteral("Zebra"),
+    QStringLiteral("apple"),
+    QStringLiteral("Apple"),
+    QStringLiteral("ÄPFEL"),
+    QStringLiteral("äpfel"),
+    QStringLiteral("zebra"),
+    QString(""),
+    QVariant(),
+    QStringLiteral("éclair"),
+    QStringLiteral("Eclair"),
+    QStringLiteral("Straße"),
+    QStringLiteral("STRASSE"),
+    QStringLiteral("a"),
+    QStringLiteral("abcdefgh 2"),
+    QStringLiteral("ABCDEFGH 1"),
+    QStringLiteral("abcd"),
+    QStringLiteral("abc"),
+    QStringLiteral("日本の海"),
+    QStringLiteral("\U0001F600a"),
+    QStringLiteral("Ωmega"),
+    QStringLiteral("ωmega"),
+    QStringLiteral("apple"),
+    QVariant(),
+    QStringLiteral("10"),
+    QStringLiteral("9"),
+    // Bytes beside the letters, which fold to nothing: @ [ ` {
+    QStringLiteral("@home"),
+    QStringLiteral("[draft]"),
+    QStringLiteral("`quoted`"),
+    QStringLiteral("{braced}"),
+    QStringLiteral("Zz"),
+    // Equal beyond the first sixteen bytes, and differing only there.
+    QStringLiteral("Harbour at dawn, batch 12"),
+    QStringLiteral("HARBOUR AT DAWN, BATCH 2"),
+    QStringLiteral("harbour at dawn, batch 12"),
+    QStringLiteral("Harbour at dawn, batch 1"),
+    QStringLiteral("Harbour at dawn, bätch 1"),
+    QStringLiteral("Harbour at dawn,"),
+    QStringLiteral("Harbour at dawn,b"),
+    QStringLiteral("harbour at dawn,A"),
+    QStringLiteral("HARBOUR AT DAWN,c"),
+    QStringLiteral("Harbour at dawn"),
+};
+
 QList<int> shownSourceRows(const GridSortProxy& proxy) {
     QList<int> rows;
     for (int r = 0; r < proxy.rowCount(); ++r)
@@ -48,55 +113,42 @@ private slots:
     }
     void textsSortLikeCaseInsensitiveCompare() {
         QFETCH(Qt::SortOrder, order);
-        const QList<QVariant> values = {
-            QStringLiteral("Zebra"),
-            QStringLiteral("apple"),
-            QStringLiteral("Apple"),
-            QStringLiteral("ÄPFEL"),
-            QStringLiteral("äpfel"),
-            QStringLiteral("zebra"),
-            QString(""),
-            QVariant(),
-            QStringLiteral("éclair"),
-            QStringLiteral("Eclair"),
-            QStringLiteral("Straße"),
-            QStringLiteral("STRASSE"),
-            QStringLiteral("a"),
-            QStringLiteral("abcdefgh 2"),
-            QStringLiteral("ABCDEFGH 1"),
-            QStringLiteral("abcd"),
-            QStringLiteral("abc"),
-            QStringLiteral("日本の海"),
-            QStringLiteral("\U0001F600a"),
-            QStringLiteral("Ωmega"),
-            QStringLiteral("ωmega"),
-            QStringLiteral("apple"),
-            QVariant(),
-            QStringLiteral("10"),
-            QStringLiteral("9"),
-        };
+        const QList<QVariant>& values = kTexts;
         auto model = column(values);
         GridSortProxy proxy;
         proxy.setSourceModel(model.get());
         proxy.sort(0, order);
 
-        // The oracle: a stable sort with the comparison the grid has always used.
-        QList<int> expected(values.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        const auto compare = [&](int a, int b) {
-            const QVariant& x = values.at(a);
-            const QVariant& y = values.at(b);
-            if (!x.isValid() || !y.isValid())
-                return int(x.isValid()) - int(y.isValid());
-            return QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
-        };
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? compare(a, b) < 0 : compare(b, a) < 0;
-        });
+        const QList<int> expected = expectedOrder(values, order);
         QCOMPARE(shownSourceRows(proxy), expected);
         // And back from source rows to shown rows.
         for (int r = 0; r < proxy.rowCount(); ++r)
             QCOMPARE(proxy.mapFromSource(model->index(expected.at(r), 0)).row(), r);
+    }
+
+    // The same order for a query's rows, whose texts are the bytes the file holds.
+    void queryRowsSortTheSameWay_data() { textsSortLikeCaseInsensitiveCompare_data(); }
+    void queryRowsSortTheSameWay() {
+        QFETCH(Qt::SortOrder, order);
+        QTemporaryDir dir;
+        platform::Connection connection;
+        connection.setDatabase(dir.filePath(QStringLiteral("sort.db")));
+        platform::Query query(&connection);
+        query.setSQL(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT)"));
+        query.ExecSQL();
+        query.setSQL(QStringLiteral("INSERT INTO t (v) VALUES (:v)"));
+        for (const QVariant& v : kTexts) {
+            if (v.isValid())
+                query.ParamByName(QStringLiteral("v")).setAsString(v.toString());
+            else
+                query.ParamByName(QStringLiteral("v")).clear();
+            query.ExecSQL();
+        }
+        query.setSQL(QStringLiteral("SELECT ID, v FROM t ORDER BY ID"));
+        query.Open();
+        const std::vector<int> rows =
+            platform::orderRows(query.rows(), 1, order == Qt::DescendingOrder);
+        QCOMPARE(QList<int>(rows.begin(), rows.end()), expectedOrder(kTexts, order));
     }
 
     // Numbers sort as numbers.

@@ -123,6 +123,50 @@ private slots:
         QCOMPARE(allResults(ours, patterns, texts, escape), expected);
     }
 
+    // A word looked for anywhere in texts long enough to be scanned many bytes at a time: at
+    // every place, in either letter case, among bytes that look like it (its letters, bytes
+    // that differ only in bit 0x20 such as '@' for '`' or '[' for '{'), and cut off at the end.
+    void wordAnywhereInLongTexts_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("background");
+        QTest::newRow("letters") << "dog"
+                                 << "dOgG@D`o";
+        QTest::newRow("one letter") << "q"
+                                    << "Qp1";
+        QTest::newRow("two letters") << "Ab"
+                                     << "aBbA!";
+        QTest::newRow("escape in RTF") << "\\'e9"
+                                       << "\\|'E9e<";
+        QTest::newRow("digits and brackets") << "{9]"
+                                             << "[9}{]";
+        QTest::newRow("blank inside") << "a b"
+                                      << "a@B A";
+    }
+    void wordAnywhereInLongTexts() {
+        QFETCH(QString, word);
+        QFETCH(QString, background);
+        QStringList texts;
+        for (int length = 0; length <= 100; length += 3) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += background.at((i * 7 + length) % background.size());
+            texts << text;
+            for (int at = 0; at + word.size() <= length; ++at) {
+                QString planted = text;
+                planted.replace(at, word.size(), at % 2 ? word.toUpper() : word);
+                texts << planted;
+                // The word cut short by the end of the text.
+                texts << planted.left(at + int(word.size()) - 1);
+            }
+        }
+        const QStringList patterns{QLatin1Char('%') + word + QLatin1Char('%')};
+        Memory engine(false);
+        Memory ours(true);
+        const QString expected = allResults(engine, patterns, texts, QString());
+        QVERIFY(expected.contains(QLatin1Char('1')) && expected.contains(QLatin1Char('0')));
+        QCOMPARE(allResults(ours, patterns, texts, QString()), expected);
+    }
+
     void matchesBlobsAsText_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("result");
