@@ -1,28 +1,21 @@
 #include "keyword_db/AboutUnit.h"
 
 #include "platform/Errors.h"
+#include "platform/Http.h"
 #include "platform/LinkLabel.h"
 #include "platform/Memo.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QThread>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <optional>
 
 #ifndef QM_INFO_URL_DEFAULT
@@ -32,7 +25,8 @@
 TAboutFrm* AboutFrm = nullptr;
 
 namespace {
-std::atomic<int> g_downloads{0};
+// Downloads of every about window, counted from their start until they end.
+int g_downloads = 0;
 
 // The client's own limits: redirects are followed up to Qt's count, and a connection that
 // stays silent this long ends the download.
@@ -92,77 +86,6 @@ QPixmap banner(QSize size) {
     return pixmap;
 }
 
-// One download: its own network client on its own thread, one GET, and a hand-over to the
-// user-interface thread that the thread waits for. Every failure is dropped.
-class InfoDownload : public QThread {
-public:
-    explicit InfoDownload(TAboutFrm* window) : m_window(window) {}
-
-protected:
-    void run() override {
-        try {
-            fetch();
-        } catch (...) {
-        }
-        g_downloads.fetch_sub(1);
-    }
-
-private:
-    void fetch() {
-        const QString address = TAboutFrm::infoPageAddress();
-        if (address.isEmpty())
-            return;
-        QNetworkAccessManager client;
-        client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        client.setTransferTimeout(kTransferTimeoutMs);
-        QNetworkRequest request{QUrl(address)};
-        request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-        QNetworkReply* reply = client.get(request);
-
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(
-            reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-                if (received > TAboutFrm::kMaxInfoBytes || total > TAboutFrm::kMaxInfoBytes)
-                    reply->abort();
-            });
-        // The program does not wait for a download when it ends; the download stops itself.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, reply, &QNetworkReply::abort);
-        if (!reply->isFinished())
-            loop.exec();
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError error = reply->error();
-        // Connection, time-out, cancel and proxy failures carry no page; an HTTP error status
-        // does, and the hand-over decides about it.
-        const bool transportFailed =
-            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        if (!status.isValid() || transportFailed)
-            return;
-        const int statusCode = status.toInt();
-        const QByteArray contentType =
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        const QByteArray body = reply->readAll();
-        if (body.size() > TAboutFrm::kMaxInfoBytes)
-            return;
-
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QCoreApplication::closingDown())
-            return;
-        const QPointer<TAboutFrm> window = m_window;
-        QMetaObject::invokeMethod(
-            app,
-            [window, statusCode, contentType, body] {
-                if (window)
-                    window->InfoHandOver(statusCode, contentType, body);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-    // Read only on the user-interface thread, where the window lives.
-    QPointer<TAboutFrm> m_window;
-};
 } // namespace
 
 TAboutFrm::TAboutFrm(QWidget* owner)
@@ -235,7 +158,7 @@ QString TAboutFrm::infoPageAddress() {
 }
 
 int TAboutFrm::downloadsRunning() {
-    return g_downloads.load();
+    return g_downloads;
 }
 
 QString TAboutFrm::productPage() {
@@ -252,10 +175,27 @@ void TAboutFrm::showEvent(QShowEvent* event) {
 }
 
 void TAboutFrm::FormShow() {
-    g_downloads.fetch_add(1);
-    auto* download = new InfoDownload(this);
-    connect(download, &QThread::finished, download, &QObject::deleteLater);
-    download->start();
+    const QString address = infoPageAddress();
+    if (address.isEmpty())
+        return;
+    // Each showing starts a download of its own, which runs on while the window is hidden;
+    // it belongs to the window and ends with it, unheard, at the latest.
+    platform::HttpGet::Options options;
+    options.userAgent = kUserAgent;
+    options.transferTimeoutMs = kTransferTimeoutMs;
+    options.maxBodyBytes = kMaxInfoBytes;
+    auto* download = new platform::HttpGet(QUrl(address), options, this);
+    ++g_downloads;
+    connect(download, &QObject::destroyed, [] { --g_downloads; });
+    connect(download, &platform::HttpGet::finished, this,
+            [this, download](const platform::HttpGet::Answer& answer) {
+                download->deleteLater();
+                // The download fails silently, in the hand-over too.
+                try {
+                    InfoHandOver(answer.status, answer.contentType, answer.body);
+                } catch (...) {
+                }
+            });
 }
 
 void TAboutFrm::InfoHandOver(int statusCode, const QByteArray& contentType,

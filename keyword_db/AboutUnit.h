@@ -11,8 +11,8 @@ class LinkLabel;
 class Memo;
 } // namespace platform
 
-// The about window: version, links and the info text, downloaded anew at every showing on a
-// thread of its own.
+// The about window: version, links and the info text, downloaded anew at every showing in the
+// background of the user-interface thread's event loop.
 class TAboutFrm : public platform::DialogForm {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
     // The build's info page address, unless the environment variable QM_INFO_URL is set (even
     // to nothing). Empty: no request is made.
     static QString infoPageAddress();
-    // Downloads started and not yet ended, hand-over included.
+    // Downloads started and not yet ended, hand-over included, of every about window.
     static int downloadsRunning();
     // A page larger than this is not the short info text; its download counts as failed.
     static constexpr qint64 kMaxInfoBytes = 1024 * 1024;

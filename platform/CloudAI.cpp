@@ -1,6 +1,7 @@
 #include "platform/CloudAI.h"
 
 #include "platform/Errors.h"
+#include "platform/Http.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -114,15 +115,6 @@ QString cleanedKey(const QString& key) {
     return result;
 }
 
-// Failures below HTTP: no connection, reset, cut off, timed out or cancelled, or closed before
-// the answer (which Qt would have met by sending the request again). Such a request has no
-// HTTP answer to report, even when a status line had already come.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    const int code = int(error);
-    return (code >= 1 && code <= 9) || code == 99 || (code >= 101 && code <= 199) ||
-           error == QNetworkReply::ContentReSendError;
-}
-
 // The text parts of the first candidate of a generateContent answer, joined; false when the
 // body is not such an answer.
 bool replyText(const QByteArray& body, QString* text) {
@@ -181,10 +173,6 @@ private:
     const QByteArray m_bytes;
     qint64 m_read = 0;
 };
-
-bool isRedirection(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host() == b.host() &&
@@ -362,16 +350,11 @@ private:
     void finish(QNetworkReply* reply) {
         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         const QNetworkReply::NetworkError error = reply->error();
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-
-        const int answered = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-        // Qt rewinds the body for every 307 or 308 it reads, followed or not; one that is not
-        // followed is an answer all the same.
-        const bool redirection =
-            error == QNetworkReply::ContentReSendError && isRedirection(answered);
 
         Outcome outcome;
-        outcome.status = isTransportFailure(error) && !redirection ? 0 : answered;
+        outcome.status = answeredStatus(*reply, body);
+        // Qt met a redirection it would have had to send the body along to: an answer.
+        const bool redirection = error == QNetworkReply::ContentReSendError && outcome.status != 0;
         if (error == QNetworkReply::NoError)
             outcome.httpResult = QString::fromUtf8(body);
         else if (redirection)

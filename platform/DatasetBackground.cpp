@@ -4,7 +4,7 @@
 // other use of the query or of its connection first waits for them (and for what the command
 // that started the statement does with them), so that commands still run one after the other,
 // in the order the user gave them, and none sees a half-finished state.
-#include "platform/Dataset.h"
+#include "platform/DatasetQuery.h"
 
 #include "platform/Errors.h"
 

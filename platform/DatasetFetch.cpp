@@ -4,8 +4,9 @@
 // without such values, and each one is read by the record's key when it is asked for. The
 // statement text stays the user's: the leaner statement wraps it unchanged. What is held goes
 // into a RowStore as bytes, not as one object per cell.
-#include "platform/Dataset.h"
+#include "platform/DatasetQuery.h"
 
+#include "platform/DatasetEngine.h"
 #include "platform/Errors.h"
 
 #include <QHash>
@@ -15,39 +16,6 @@
 namespace platform {
 
 namespace {
-
-class Prepared {
-public:
-    Prepared() = default;
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    ~Prepared() { sqlite3_finalize(m_stmt); }
-
-    bool prepare(sqlite3* db, const QByteArray& sql) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        return sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_stmt,
-                                  nullptr) == SQLITE_OK &&
-               m_stmt;
-    }
-    // The first statement between from and end (none when only blanks or comments are
-    // there); next is where the text after it starts.
-    bool prepare(sqlite3* db, const char* from, const char* end, const char** next) {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-        return sqlite3_prepare_v2(db, from, static_cast<int>(end - from), &m_stmt, next) ==
-               SQLITE_OK;
-    }
-    sqlite3_stmt* get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-[[noreturn]] void raise(sqlite3* db, const char* fallback) {
-    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-    throw Error(text.isEmpty() ? QString::fromLatin1(fallback) : text);
-}
 
 QByteArray quoted(const char* name) {
     QByteArray inner(name);
@@ -83,7 +51,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int c) {
 // INTEGER PRIMARY KEY that is the table's only key column. -1 when the result has none.
 int keyColumnFor(sqlite3* db, sqlite3_stmt* stmt, const QByteArray& database,
                  const QByteArray& table) {
-    Prepared keys;
+    Statement keys;
     if (!keys.prepare(db, "SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0"))
         return -1;
     sqlite3_bind_text(keys.get(), 1, table.constData(), static_cast<int>(table.size()),
@@ -165,7 +133,7 @@ QByteArray leanStatement(sqlite3* db, const QByteArray& statement, const Plan& p
     if (inner.isEmpty())
         return {};
     const QByteArray from = " FROM (\n" + inner + "\n)";
-    Prepared probe;
+    Statement probe;
     if (!probe.prepare(db, "SELECT *" + from) ||
         sqlite3_column_count(probe.get()) != static_cast<int>(plan.select.size()))
         return {};
@@ -180,7 +148,7 @@ QByteArray leanStatement(sqlite3* db, const QByteArray& statement, const Plan& p
 }
 
 bool isUtf8(sqlite3* db) {
-    Prepared encoding;
+    Statement encoding;
     return encoding.prepare(db, "PRAGMA encoding") && sqlite3_step(encoding.get()) == SQLITE_ROW &&
            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0)),
                    "UTF-8") == 0;
@@ -192,7 +160,7 @@ bool isUtf8(sqlite3* db) {
 class ScanCache {
 public:
     explicit ScanCache(sqlite3* db) : m_db(db) {
-        Prepared size;
+        Statement size;
         if (size.prepare(db, "PRAGMA cache_size") && sqlite3_step(size.get()) == SQLITE_ROW)
             m_size = sqlite3_column_int64(size.get(), 0);
         if (m_size > kScanPages || m_size < -kScanPages * 4)
@@ -219,14 +187,14 @@ private:
 
 Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
     // The first statement of the text; blanks and comments before it are passed over.
-    Prepared first;
+    Statement first;
     const char* tail = request.sql.constData();
     const char* const end = tail + request.sql.size();
     QByteArray text;
     while (tail < end && !first.get()) {
         const char* next = nullptr;
         if (!first.prepare(db, tail, end, &next))
-            raise(db, "Cannot prepare the statement");
+            raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
         text = QByteArray(tail, static_cast<int>(next - tail));
         tail = next;
     }
@@ -241,7 +209,7 @@ Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
         result.names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
 
     Plan plan = planOnDemand(db, stmt, request.heldFields);
-    Prepared lean;
+    Statement lean;
     sqlite3_stmt* source = stmt;
     if (plan.any) {
         const QByteArray sql = leanStatement(db, text, plan);
@@ -267,7 +235,7 @@ Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            raise(db, "Cannot read the result");
+            raiseEngineError(db, QStringLiteral("Cannot read the result"));
         rows.appendRow(source, utf8);
     }
     result.rows = std::move(rows);
@@ -289,6 +257,30 @@ Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
             }
     }
     return result;
+}
+
+// What the file looks like now; rows read with the same stamp are still what it holds.
+Query::FileStamp Query::stampOf(sqlite3* db) {
+    FileStamp stamp;
+    const auto pragma = [db](const char* sql) -> qint64 {
+        Statement stmt;
+        if (sqlite3_prepare_v2(db, sql, -1, stmt.out(), nullptr) != SQLITE_OK ||
+            sqlite3_step(stmt.get()) != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int64(stmt.get(), 0);
+    };
+    stamp.dataVersion = pragma("PRAGMA data_version");
+    stamp.schemaVersion = pragma("PRAGMA schema_version");
+    stamp.totalChanges = sqlite3_total_changes64(db);
+    return stamp;
+}
+
+bool Query::unchangedSinceRead() const {
+    settle();
+    if (m_state == State::Inactive || !m_connection || !m_connection->Connected() ||
+        m_readStamp.dataVersion < 0 || m_readStamp.schemaVersion < 0)
+        return false;
+    return stampOf(m_connection->handle()) == m_readStamp;
 }
 
 void Query::forgetFetchedCells() {
@@ -334,16 +326,16 @@ QVariant Query::fetchValue(int row, int column) const {
         throw Error(QStringLiteral("The connection is closed"));
     sqlite3* db = m_connection->handle();
     const OnDemandColumn& how = m_onDemand[static_cast<size_t>(column)];
-    Prepared one;
+    Statement one;
     if (!one.prepare(db, how.select))
-        raise(db, "Cannot prepare the statement");
+        raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
     sqlite3_bind_int64(one.get(), 1, m_rows.integer(row, how.keyColumn));
     QVariant value;
     const int rc = sqlite3_step(one.get());
     if (rc == SQLITE_ROW)
         value = columnValue(one.get(), 0);
     else if (rc != SQLITE_DONE) // SQLITE_DONE: the record is gone since the listing
-        raise(db, "Cannot read the value");
+        raiseEngineError(db, QStringLiteral("Cannot read the value"));
     constexpr qsizetype kSmall = 4096;
     constexpr size_t kSmallRows = 512;
     const qsizetype size = value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()

@@ -312,12 +312,6 @@ bool isNumber(const QVariant& v) {
     }
 }
 
-QString displayText(const QVariant& v) {
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
-
 // Letters A to Z as a to z; every other byte as it is.
 struct AsciiFold {
     uchar map[256];
@@ -478,6 +472,12 @@ std::vector<int> stableOrder(size_t n, bool descending,
 
 } // namespace
 
+QString shownText(const QVariant& v) {
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
 int compareShownValues(const QVariant& a, const QVariant& b) {
     if (!a.isValid() || !b.isValid())
         return int(a.isValid()) - int(b.isValid()); // empty cells first
@@ -492,7 +492,7 @@ int compareShownValues(const QVariant& a, const QVariant& b) {
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
         return QString::compare(*static_cast<const QString*>(a.constData()),
                                 *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
-    return QString::compare(displayText(a), displayText(b), Qt::CaseInsensitive);
+    return QString::compare(shownText(a), shownText(b), Qt::CaseInsensitive);
 }
 
 std::vector<int> orderValues(const std::vector<QVariant>& values, bool descending) {

@@ -107,5 +107,7 @@ std::vector<int> orderRows(const RowStore& rows, int column, bool descending);
 std::vector<int> orderValues(const std::vector<QVariant>& values, bool descending);
 // -1, 0 or 1 as a and b compare in that order.
 int compareShownValues(const QVariant& a, const QVariant& b);
+// The text a grid shows for a stored value: bytes as UTF-8, anything else as its text.
+QString shownText(const QVariant& value);
 
 } // namespace platform

@@ -10,6 +10,7 @@
 namespace platform {
 
 struct PendingDisplay;
+struct DisplayReaders;
 
 // The rich-text editor of the windows: the batch summary, the keyword box and the read-only
 // record viewer. Positions count a line break as one character, as the document does.
@@ -18,6 +19,8 @@ class RichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichEdit(QWidget* parent = nullptr);
+    // Waits for the readers of long texts that this editor started.
+    ~RichEdit() override;
 
     // --- selection ---
     int SelStart() const;
@@ -91,6 +94,8 @@ public:
     bool displayPending() const;
     // Puts the whole pending text in place now (waiting for the worker when needed).
     void finishDisplay();
+    // Readers of long texts, of every editor, started and not ended yet.
+    static int displayReadersRunning();
 
 signals:
     // A left click in the text, once the button is up and the caret or selection is set.
@@ -122,6 +127,7 @@ private:
     void stopDisplay();
 
     std::shared_ptr<PendingDisplay> m_pendingDisplay; // being read on a worker
+    std::shared_ptr<DisplayReaders> m_displayReaders; // every worker still reading for us
     QTextDocument* m_streamSource = nullptr;          // read, being appended
     int m_streamBlock = 0;
     class QTimer* m_streamTimer = nullptr;

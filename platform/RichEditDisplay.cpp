@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <atomic>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -52,6 +55,46 @@ struct PendingDisplay {
     }
 };
 
+namespace {
+std::atomic<int> g_readersRunning{0};
+} // namespace
+
+// The workers that one editor has set reading, the ones for texts it has dropped since
+// included. The editor waits for all of them before it goes, so that none outlives it, nor
+// the program.
+struct DisplayReaders {
+    QMutex mutex;
+    QWaitCondition ended;
+    int running = 0;
+
+    void start() {
+        g_readersRunning.fetch_add(1);
+        QMutexLocker lock(&mutex);
+        ++running;
+    }
+    void end() {
+        g_readersRunning.fetch_sub(1);
+        QMutexLocker lock(&mutex);
+        --running;
+        ended.wakeAll();
+    }
+    void waitForAll() {
+        QMutexLocker lock(&mutex);
+        while (running > 0)
+            ended.wait(&mutex);
+    }
+};
+
+RichEdit::~RichEdit() {
+    if (m_displayReaders)
+        m_displayReaders->waitForAll();
+    stopDisplay();
+}
+
+int RichEdit::displayReadersRunning() {
+    return g_readersRunning.load();
+}
+
 bool RichEdit::displayPending() const {
     return m_pendingDisplay != nullptr || m_streamSource != nullptr;
 }
@@ -76,32 +119,48 @@ void RichEdit::displayRtf(const QByteArray& rtf) {
     clearAll();
     auto pending = std::make_shared<PendingDisplay>();
     m_pendingDisplay = pending;
-    QPointer<RichEdit> self(this);
-    QThread* home = thread();
-    const QFont font = document()->defaultFont();
-    QThreadPool::globalInstance()->start([pending, rtf, font, self, home] {
-        auto* document = new QTextDocument;
-        document->setUndoRedoEnabled(false);
-        document->setDefaultFont(font);
-        try {
-            rtf::read(rtf, *document);
-        } catch (...) {
-            // The reader does not throw; a failure here leaves what was read so far.
-        }
-        document->moveToThread(home);
+    if (!m_displayReaders)
+        m_displayReaders = std::make_shared<DisplayReaders>();
+    const std::shared_ptr<DisplayReaders> readers = m_displayReaders;
+    // The worker lets go of what it holds before it counts itself ended: once the editor has
+    // seen all its readers end, only that count is left on a worker.
+    struct Job {
+        std::shared_ptr<PendingDisplay> pending;
+        QByteArray rtf;
+        QFont font;
+        QPointer<RichEdit> self;
+        QThread* home;
+    };
+    auto job = std::make_shared<Job>(Job{pending, rtf, document()->defaultFont(), this, thread()});
+    readers->start();
+    QThreadPool::globalInstance()->start([job, readers]() mutable {
         {
-            QMutexLocker lock(&pending->mutex);
-            pending->document = document;
-            pending->finished = true;
+            const std::shared_ptr<Job> mine = std::exchange(job, nullptr);
+            const std::shared_ptr<PendingDisplay>& pending = mine->pending;
+            auto* document = new QTextDocument;
+            document->setUndoRedoEnabled(false);
+            document->setDefaultFont(mine->font);
+            try {
+                rtf::read(mine->rtf, *document);
+            } catch (...) {
+                // The reader does not throw; a failure here leaves what was read so far.
+            }
+            document->moveToThread(mine->home);
+            {
+                QMutexLocker lock(&pending->mutex);
+                pending->document = document;
+                pending->finished = true;
+            }
+            pending->done.wakeAll();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [pending, self = mine->self] {
+                    if (self && self->m_pendingDisplay == pending)
+                        self->startStream(pending);
+                },
+                Qt::QueuedConnection);
         }
-        pending->done.wakeAll();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [pending, self] {
-                if (self && self->m_pendingDisplay == pending)
-                    self->startStream(pending);
-            },
-            Qt::QueuedConnection);
+        readers->end();
     });
 }
 

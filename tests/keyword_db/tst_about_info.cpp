@@ -230,11 +230,8 @@ private slots:
     }
 
     void neverAnsweringServerLeavesTheWindowUsable() {
-        auto server = std::make_unique<FakeHttpServer>([](const FakeHttpRequest&) {
-            FakeHttpResponse response;
-            response.mode = FakeHttpResponse::Mode::Never;
-            return response;
-        });
+        auto server = std::make_unique<FakeHttpServer>(
+            [](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
         ProgramFixture program;
         program.create();
         AboutFrm->findChild<platform::Memo*>(QStringLiteral("memoInfo"))->setPlainText(kEarlier);
@@ -251,6 +248,25 @@ private slots:
         waitForDownloads();
         QCOMPARE(memoText(), kEarlier);
         QVERIFY(program.dialogs.boxes.isEmpty());
+    }
+
+    // The program ends while a download still waits for its answer: the download ends with
+    // the windows, there and then, and lets go of its connection.
+    void endingTheProgramEndsARunningDownload() {
+        FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse::silent(); });
+        {
+            ProgramFixture program;
+            program.create();
+            pointInfoAt(server.baseUrl().toString());
+            AboutFrm->show();
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 30000);
+            AboutFrm->close();
+            QCOMPARE(TAboutFrm::downloadsRunning(), 1);
+            QCOMPARE(server.closedConnectionCount(), 0);
+        }
+        QCOMPARE(TAboutFrm::downloadsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedConnectionCount(), 1, 30000);
+        QCOMPARE(server.requestCount(), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 // The record listing of the main window at size: the listing holds what the grid and the labels
 // show, and a record's summary is read from the file when that record becomes current.
+#include "DatasetFixture.h"
 #include "ProgramFixture.h"
 
 #include "keyword_db/DMUnit.h"
@@ -14,8 +15,6 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <sqlite3.h>
-
 #include <malloc.h>
 
 namespace {
@@ -25,19 +24,6 @@ QByteArray summaryRtf(const QByteArray& text, int bytes = 0) {
     while (body.size() < bytes)
         body += "\\par river, mist, dawn, boat, " + text;
     return "{\\rtf1\\ansi " + body + "\\par}";
-}
-
-// Rewrites one record's summary from outside the program.
-void rewriteSummary(const QString& db, int id, const QByteArray& rtf) {
-    sqlite3* handle = nullptr;
-    sqlite3_open(QFile::encodeName(db).constData(), &handle);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(handle, "UPDATE tblTags SET AllKeys = ?1 WHERE ID = ?2", -1, &stmt, nullptr);
-    sqlite3_bind_blob(stmt, 1, rtf.constData(), int(rtf.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 2, id);
-    sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    sqlite3_close(handle);
 }
 
 // Makes the record with that ID current the way the user does: a click on its grid row.
@@ -57,8 +43,6 @@ void clickRecord(int id) {
 
 // Fills the table with `count` records of a few dozen bytes each in one statement.
 void fillTable(const QString& db, int count) {
-    sqlite3* handle = nullptr;
-    sqlite3_open(QFile::encodeName(db).constData(), &handle);
     const QByteArray sql =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
         QByteArray::number(count) +
@@ -66,8 +50,7 @@ void fillTable(const QString& db, int count) {
         "SELECT 'Group ' || (i % 40), 'Harbour at dawn, batch ' || i, "
         "'harbour, boats, dawn, mist, travel, ' || i, '2026-01-02', "
         "CAST('{\\rtf1 summary ' || i || '}' AS BLOB) FROM n";
-    sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(handle);
+    OtherProgram(db).exec(sql);
 }
 
 // Bytes the process has allocated and not freed, in every arena.
@@ -105,9 +88,13 @@ private slots:
         QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 3")));
 
         const QString db = program.folder.file(QStringLiteral("DB/KeywordsDB.db"));
-        rewriteSummary(db, 3, summaryRtf("CHANGED 3"));
-        rewriteSummary(db, 250, summaryRtf("CHANGED 250"));
-        rewriteSummary(db, 399, summaryRtf("CHANGED 399"));
+        {
+            // Another program rewrites three summaries.
+            OtherProgram other(db);
+            other.setSummary(3, summaryRtf("CHANGED 3"));
+            other.setSummary(250, summaryRtf("CHANGED 250"));
+            other.setSummary(399, summaryRtf("CHANGED 399"));
+        }
         QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 3")));
 
         clickRecord(250);

@@ -1,102 +1,41 @@
 #include "platform/Dataset.h"
 #include "platform/Errors.h"
 
-#include "TestFolder.h"
+#include "DatasetFixture.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "keyword_db/DMUnit.h"
-
 #include <memory>
 
 using platform::Connection;
 using platform::Query;
 
-namespace {
-
-const QString kCreateTable = QString::fromLatin1(sql::CreateTable);
-const QString kInsert = QStringLiteral(
-    "INSERT INTO tblTags (\"Group\", \"Title\", \"Keys\", \"Datum\", \"AllKeys\") VALUES (:grupa, "
-    ":title, :keys, :datum, :allkeys)");
-
-// Runs a one-value statement on its own query so the query under test is left alone.
-QVariant scalar(Connection& conn, const QString& sql) {
-    Query q(&conn);
-    q.setSQL(sql);
-    q.Open();
-    return q.IsEmpty() ? QVariant() : q.value(0, 0);
-}
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
-
 class TestDataset : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<Connection> conn;
-
-    QString dbPath() const { return folder->file(QStringLiteral("Keywords.db")); }
-
-    void connectFresh() {
-        conn->setDriverID(QStringLiteral("SQLite"));
-        conn->setDatabase(dbPath());
-        conn->Params() << QStringLiteral("LockingMode=Normal")
-                       << QStringLiteral("Synchronous=Full");
-        conn->setLoginPrompt(false);
-        conn->setConnected(true);
-        Query q(conn.get());
-        q.setSQL(kCreateTable);
-        q.ExecSQL();
-    }
-
-    qint64 insert(const QString& group, const QString& title, const QString& keys = QString(),
-                  const QByteArray& blob = QByteArray("{\\rtf1 x}")) {
-        Query q(conn.get());
-        q.setSQL(kInsert);
-        q.ParamByName(QStringLiteral("grupa")).setAsString(group);
-        q.ParamByName(QStringLiteral("title")).setAsString(title);
-        q.ParamByName(QStringLiteral("keys")).setAsString(keys.isNull() ? title + "-keys" : keys);
-        q.ParamByName(QStringLiteral("datum")).setAsDate(QDate(2024, 5, 6));
-        q.ParamByName(QStringLiteral("allkeys")).setAsBlob(blob);
-        q.ExecSQL();
-        return scalar(*conn, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    }
+    std::unique_ptr<DatasetFixture> db;
 
 private slots:
     void init() {
-        folder = std::make_unique<TestFolder>();
-        QVERIFY(folder->isValid());
-        conn = std::make_unique<Connection>();
+        db = std::make_unique<DatasetFixture>();
+        QVERIFY(db->folder.isValid());
     }
-    void cleanup() {
-        conn.reset();
-        folder.reset();
-    }
+    void cleanup() { db.reset(); }
 
     // --- connection -----------------------------------------------------------------
 
     void connectCreatesMissingFile() {
-        QVERIFY(!QFile::exists(dbPath()));
-        conn->setDatabase(dbPath());
-        conn->Open();
-        QVERIFY(conn->Connected());
-        QVERIFY(QFile::exists(dbPath()));
-        QCOMPARE(conn->database(), dbPath());
+        QVERIFY(!QFile::exists(db->path()));
+        db->conn.setDatabase(db->path());
+        db->conn.Open();
+        QVERIFY(db->conn.Connected());
+        QVERIFY(QFile::exists(db->path()));
+        QCOMPARE(db->conn.database(), db->path());
         // A new file takes UTF-8.
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA encoding")).toString(),
-                 QStringLiteral("UTF-8"));
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA encoding")).toString(), QStringLiteral("UTF-8"));
     }
 
     void connectAppliesSettings_data() {
@@ -113,26 +52,26 @@ private slots:
     void connectAppliesSettings() {
         QFETCH(QStringList, lines);
         QFETCH(QString, lockingMode);
-        conn->Params() = lines;
-        conn->setDatabase(dbPath());
-        conn->Open();
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA synchronous")).toLongLong(), 2);
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA cache_size")).toLongLong(), 10000);
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA journal_mode")).toString(),
+        db->conn.Params() = lines;
+        db->conn.setDatabase(db->path());
+        db->conn.Open();
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA synchronous")).toLongLong(), 2);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), 10000);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("delete"));
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA foreign_keys")).toLongLong(), 1);
-        QCOMPARE(scalar(*conn, QStringLiteral("PRAGMA locking_mode")).toString(), lockingMode);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA foreign_keys")).toLongLong(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA locking_mode")).toString(), lockingMode);
     }
 
     void paramLinesFirstInForce() {
-        conn->Params() << "Database=/first.db"
-                       << "database=/second.db";
-        QCOMPARE(conn->database(), QStringLiteral("/first.db"));
-        conn->setDatabase(dbPath());
-        QCOMPARE(conn->database(), dbPath());
-        QCOMPARE(conn->Params().size(), 2); // the line in force was replaced, not added
-        conn->setDriverID(QStringLiteral("SQLite"));
-        QCOMPARE(conn->paramValue(QStringLiteral("DRIVERID")), QStringLiteral("SQLite"));
+        db->conn.Params() << "Database=/first.db"
+                          << "database=/second.db";
+        QCOMPARE(db->conn.database(), QStringLiteral("/first.db"));
+        db->conn.setDatabase(db->path());
+        QCOMPARE(db->conn.database(), db->path());
+        QCOMPARE(db->conn.Params().size(), 2); // the line in force was replaced, not added
+        db->conn.setDriverID(QStringLiteral("SQLite"));
+        QCOMPARE(db->conn.paramValue(QStringLiteral("DRIVERID")), QStringLiteral("SQLite"));
     }
 
     void connectFailsWithEngineText_data() {
@@ -151,50 +90,50 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         if (!content.isEmpty())
-            folder->write(relative, content);
-        conn->setDatabase(folder->file(relative));
-        QSignalSpy connected(conn.get(), &Connection::AfterConnect);
-        QCOMPARE(errorOf([&] { conn->Open(); }), message);
-        QVERIFY(!conn->Connected());
+            db->folder.write(relative, content);
+        db->conn.setDatabase(db->folder.file(relative));
+        QSignalSpy connected(&db->conn, &Connection::AfterConnect);
+        QCOMPARE(errorOf([&] { db->conn.Open(); }), message);
+        QVERIFY(!db->conn.Connected());
         QCOMPARE(connected.count(), 0);
         if (!content.isEmpty())
-            QCOMPARE(folder->read(relative), content); // the file is left as it was
+            QCOMPARE(db->folder.read(relative), content); // the file is left as it was
         // The same connection then connects elsewhere: nothing of the failure lingers.
-        conn->setDatabase(dbPath());
-        conn->Open();
-        QVERIFY(conn->Connected());
+        db->conn.setDatabase(db->path());
+        db->conn.Open();
+        QVERIFY(db->conn.Connected());
     }
 
     void queryOpensClosedConnection() {
-        connectFresh();
-        conn->Close();
-        Query q(conn.get());
+        db->openAsNew();
+        db->conn.Close();
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
-        QVERIFY(conn->Connected());
+        QVERIFY(db->conn.Connected());
         QVERIFY(q.Active());
     }
 
     void closingConnectionClosesQueries() {
-        connectFresh();
-        insert("A", "one");
-        Query first(conn.get()), second(conn.get());
+        db->openAsNew();
+        db->insert("A", "one");
+        Query first(&db->conn), second(&db->conn);
         first.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         second.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         first.Open();
         second.Open();
         QSignalSpy reset(&first, &Query::dataReset);
-        conn->Close();
+        db->conn.Close();
         QVERIFY(!first.Active());
         QVERIFY(!second.Active());
         QVERIFY(first.IsEmpty());
         QCOMPARE(reset.count(), 1);
 
         // Re-pointing a connected connection closes it and its queries too.
-        conn->Open();
+        db->conn.Open();
         first.Open();
-        conn->setDatabase(folder->file(QStringLiteral("Other.db")));
-        QVERIFY(!conn->Connected());
+        db->conn.setDatabase(db->folder.file(QStringLiteral("Other.db")));
+        QVERIFY(!db->conn.Connected());
         QVERIFY(!first.Active());
     }
 
@@ -228,8 +167,8 @@ private slots:
     }
 
     void bindsParametersByNameIgnoringCase() {
-        connectFresh();
-        Query q(conn.get());
+        db->openAsNew();
+        Query q(&db->conn);
         // The engine tells :Value and :value apart; our names do not.
         q.setSQL(QStringLiteral("SELECT :Value AS v, :value || '!' AS w, :n + 1 AS n"));
         QCOMPARE(q.paramCount(), 2);
@@ -245,12 +184,12 @@ private slots:
     }
 
     void sameTextKeepsParamsNewTextResets() {
-        connectFresh();
-        insert("Birds", "one");
-        insert("Cats", "two");
+        db->openAsNew();
+        db->insert("Birds", "one");
+        db->insert("Cats", "two");
         const QString byGroup =
             QStringLiteral("SELECT * FROM tblTags WHERE \"Group\" = :GroupValue");
-        Query q(conn.get());
+        Query q(&db->conn);
         q.setSQL(byGroup);
         q.ParamByName(QStringLiteral("GroupValue")).setAsString(QStringLiteral("Cats"));
         q.Open();
@@ -270,15 +209,15 @@ private slots:
     }
 
     void emptyTextIsAValueNotNull() {
-        connectFresh();
-        insert(QString(""), QString(""), QString(""));
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT count(*) FROM tblTags WHERE Title = '' AND "
-                                              "\"Group\" = '' AND Keys = ''"))
+        db->openAsNew();
+        db->insert(QString(""), QString(""), QString(""));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM tblTags WHERE Title = '' AND "
+                                           "\"Group\" = '' AND Keys = ''"))
                      .toLongLong(),
                  1);
         // An unbound parameter is NULL, which the NOT NULL columns refuse.
-        Query q(conn.get());
-        q.setSQL(kInsert);
+        Query q(&db->conn);
+        q.setSQL(kInsertRecord);
         q.ParamByName(QStringLiteral("grupa")).setAsString(QStringLiteral("g"));
         q.ParamByName(QStringLiteral("keys")).setAsString(QStringLiteral("k"));
         QCOMPARE(errorOf([&] { q.ExecSQL(); }),
@@ -288,13 +227,13 @@ private slots:
     // --- results --------------------------------------------------------------------
 
     void openReadsWholeResultWithTypes() {
-        connectFresh();
+        db->openAsNew();
         const QByteArray rtf("{\\rtf1\\ansi Gr\\'fc\\'dfe}");
-        const qint64 first = insert(QStringLiteral("Grüße"), QStringLiteral("日本 – one"),
-                                    QStringLiteral("a, b"), rtf);
-        insert("B", "two");
-        insert("C", "three");
-        Query q(conn.get());
+        const qint64 first = db->insert(QStringLiteral("Grüße"), QStringLiteral("日本 – one"),
+                                        QStringLiteral("a, b"), rtf);
+        db->insert("B", "two");
+        db->insert("C", "three");
+        Query q(&db->conn);
         QSignalSpy opened(&q, &Query::AfterOpen);
         q.setSQL(QStringLiteral("SELECT *, 1.5 AS Ratio, NULL AS NoValue FROM tblTags"));
         q.Open();
@@ -333,8 +272,8 @@ private slots:
     }
 
     void emptyAndClosedResults() {
-        connectFresh();
-        Query q(conn.get());
+        db->openAsNew();
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         QVERIFY(q.IsEmpty()); // closed
         q.Open();
@@ -347,10 +286,10 @@ private slots:
     }
 
     void insertThenNewID() {
-        connectFresh();
-        insert("A", "first");
-        Query q(conn.get());
-        q.setSQL(kInsert);
+        db->openAsNew();
+        db->insert("A", "first");
+        Query q(&db->conn);
+        q.setSQL(kInsertRecord);
         q.ParamByName("grupa").setAsString("G");
         q.ParamByName("title").setAsString("T");
         q.ParamByName("keys").setAsString("K");
@@ -363,26 +302,26 @@ private slots:
         const qint64 newId = q.FieldByName("NewID").asLargeInt();
         QCOMPARE(newId, 2);
         q.Close();
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT Datum FROM tblTags WHERE ID = 2")).toString(),
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Datum FROM tblTags WHERE ID = 2")).toString(),
                  QStringLiteral("2025-01-31"));
     }
 
     void maintenanceStatementsRun() {
-        connectFresh();
-        insert("A", "x");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "x");
+        Query q(&db->conn);
         for (const char* sql : {"ANALYZE;", "REINDEX;", "VACUUM;"}) {
             q.setSQL(QString::fromLatin1(sql));
             q.ExecSQL();
             QVERIFY(!q.Active());
         }
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT count(*) FROM tblTags")).toLongLong(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM tblTags")).toLongLong(), 1);
     }
 
     void duplicateColumnNames() {
-        connectFresh();
-        const qint64 id = insert("A", "x");
-        Query q(conn.get());
+        db->openAsNew();
+        const qint64 id = db->insert("A", "x");
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT ID, * FROM tblTags"));
         q.Open();
         QCOMPARE(q.fieldCount(), 8);
@@ -407,11 +346,11 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(int, expectedRow);
-        connectFresh();
-        insert("A", "Alpha");
-        insert("A", "Beta");
-        insert("B", "Gamma");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "Alpha");
+        db->insert("A", "Beta");
+        db->insert("B", "Gamma");
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
         q.Last();
@@ -423,15 +362,15 @@ private slots:
     }
 
     void refreshKeepsCurrentRecord() {
-        connectFresh();
-        insert("A", "one");
-        const qint64 two = insert("A", "two");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "one");
+        const qint64 two = db->insert("A", "two");
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags ORDER BY ID DESC"));
         q.Open();
         QVERIFY(q.Locate("ID", two));
         QCOMPARE(q.RecNo(), 0);
-        insert("A", "three"); // lands in front of it
+        db->insert("A", "three"); // lands in front of it
         q.Refresh();
         QCOMPARE(q.RecordCount(), 3);
         QCOMPARE(q.FieldByName("ID").asLargeInt(), two);
@@ -441,15 +380,15 @@ private slots:
     // --- editing --------------------------------------------------------------------
 
     void groupMovePostsEachRowByID() {
-        connectFresh();
-        insert("Old", "a");
-        insert("Other", "untouched");
-        insert("Old", "b");
-        insert("Old", "c");
+        db->openAsNew();
+        db->insert("Old", "a");
+        db->insert("Other", "untouched");
+        db->insert("Old", "b");
+        db->insert("Old", "c");
         const qint64 changesBefore =
-            scalar(*conn, QStringLiteral("SELECT total_changes()")).toLongLong();
+            db->scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
 
-        Query q(conn.get());
+        Query q(&db->conn);
         QSignalSpy posted(&q, &Query::AfterPost);
         QList<int> countsAtPost;
         connect(&q, &Query::AfterPost, this, [&](Query* ds) { countsAtPost << ds->RecordCount(); });
@@ -471,28 +410,27 @@ private slots:
             QCOMPARE(q.value(r, q.fieldIndex("Group")).toString(), QStringLiteral("New group"));
 
         // One row per post, nothing else touched.
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT total_changes()")).toLongLong() -
-                     changesBefore,
+        QCOMPARE(db->scalar(QStringLiteral("SELECT total_changes()")).toLongLong() - changesBefore,
                  3);
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT group_concat(Title, ',') FROM (SELECT "
-                                              "Title FROM tblTags WHERE \"Group\" = 'New group' "
-                                              "ORDER BY ID)"))
+        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(Title, ',') FROM (SELECT "
+                                           "Title FROM tblTags WHERE \"Group\" = 'New group' "
+                                           "ORDER BY ID)"))
                      .toString(),
                  QStringLiteral("a,b,c"));
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT \"Group\" FROM tblTags WHERE Title = "
-                                              "'untouched'"))
+        QCOMPARE(db->scalar(QStringLiteral("SELECT \"Group\" FROM tblTags WHERE Title = "
+                                           "'untouched'"))
                      .toString(),
                  QStringLiteral("Other"));
-        QCOMPARE(scalar(*conn, QStringLiteral("SELECT count(*) FROM tblTags WHERE AllKeys = "
-                                              "CAST('{\\rtf1 x}' AS BLOB)"))
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM tblTags WHERE AllKeys = "
+                                           "CAST('{\\rtf1 x}' AS BLOB)"))
                      .toLongLong(),
                  4);
     }
 
     void editRules() {
-        connectFresh();
-        insert("A", "x");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "x");
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("Select * FROM tbltags"));
         q.Open();
         QCOMPARE(errorOf([&] { q.FieldByName("Title").setAsString("y"); }),
@@ -507,7 +445,7 @@ private slots:
         q.FieldByName("Title").setAsString("moved on");
         q.First();
         QCOMPARE(posted.count(), 1);
-        QCOMPARE(scalar(*conn, "SELECT Title FROM tblTags").toString(), QStringLiteral("moved on"));
+        QCOMPARE(db->scalar("SELECT Title FROM tblTags").toString(), QStringLiteral("moved on"));
         // A failing post raises the engine's text and gives the edit up: the row shown keeps
         // what the file holds, and moving on does not post it again.
         q.Edit();
@@ -521,11 +459,11 @@ private slots:
     }
 
     void deleteRemovesCurrentRow() {
-        connectFresh();
-        insert("A", "one");
-        const qint64 two = insert("A", "two");
-        insert("A", "three");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "one");
+        const qint64 two = db->insert("A", "two");
+        db->insert("A", "three");
+        Query q(&db->conn);
         QSignalSpy deleted(&q, &Query::AfterDelete);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
@@ -534,7 +472,7 @@ private slots:
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(q.RecordCount(), 2);
         QCOMPARE(q.FieldByName("Title").asString(), QStringLiteral("three"));
-        QCOMPARE(scalar(*conn, "SELECT group_concat(Title, ',') FROM tblTags").toString(),
+        QCOMPARE(db->scalar("SELECT group_concat(Title, ',') FROM tblTags").toString(),
                  QStringLiteral("one,three"));
     }
 
@@ -557,9 +495,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, open);
         QFETCH(QString, message);
-        connectFresh();
-        insert("A", "x");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "x");
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
         QSignalSpy opened(&q, &Query::AfterOpen);
@@ -584,9 +522,9 @@ private slots:
     // --- bound controls -------------------------------------------------------------
 
     void disableControlsNests() {
-        connectFresh();
-        insert("A", "x");
-        Query q(conn.get());
+        db->openAsNew();
+        db->insert("A", "x");
+        Query q(&db->conn);
         QSignalSpy reset(&q, &Query::dataReset);
         QSignalSpy current(&q, &Query::currentChanged);
         QSignalSpy opened(&q, &Query::AfterOpen);
@@ -623,18 +561,18 @@ private slots:
     }
     void blobRoundTrip() {
         QFETCH(QByteArray, bytes);
-        connectFresh();
+        db->openAsNew();
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
         stream.write(bytes); // left at its end: the whole stream is still taken
-        Query q(conn.get());
-        q.setSQL(kInsert);
+        Query q(&db->conn);
+        q.setSQL(kInsertRecord);
         for (const char* p : {"grupa", "title", "keys"})
             q.ParamByName(p).setAsString("v");
         q.ParamByName("datum").setAsDate(QDate(2024, 1, 2));
         q.ParamByName("allkeys").loadFromStream(stream);
         q.ExecSQL();
-        QCOMPARE(scalar(*conn, "SELECT typeof(AllKeys) FROM tblTags").toString(),
+        QCOMPARE(db->scalar("SELECT typeof(AllKeys) FROM tblTags").toString(),
                  QStringLiteral("blob"));
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
@@ -646,8 +584,8 @@ private slots:
 
     // Correctness at volume; how long it takes is measured in bench/.
     void readsLargeResult() {
-        connectFresh();
-        Query q(conn.get());
+        db->openAsNew();
+        Query q(&db->conn);
         q.setSQL(QStringLiteral(
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000) "
             "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) "

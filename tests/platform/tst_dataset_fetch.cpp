@@ -4,58 +4,17 @@
 #include "platform/Dataset.h"
 #include "platform/Errors.h"
 
-#include "TestFolder.h"
+#include "DatasetFixture.h"
 #include "keyword_db/DMUnit.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <memory>
 
-using platform::Connection;
 using platform::Query;
 
 namespace {
-
-// A second, independent connection to the same file: the user's other tools.
-class Outside {
-public:
-    explicit Outside(const QString& path) {
-        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
-    }
-    ~Outside() { sqlite3_close(m_db); }
-    void exec(const QByteArray& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
-            qWarning("outside statement failed: %s (%s)", error, sql.left(60).constData());
-        sqlite3_free(error);
-    }
-    void setSummary(qint64 id, const QByteArray& bytes) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "UPDATE tblTags SET AllKeys = ?1 WHERE ID = ?2", -1, &stmt,
-                           nullptr);
-        sqlite3_bind_blob(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, id);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-    }
-    QByteArray summary(qint64 id) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT AllKeys FROM tblTags WHERE ID = ?1", -1, &stmt, nullptr);
-        sqlite3_bind_int64(stmt, 1, id);
-        QByteArray bytes;
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
-                               sqlite3_column_bytes(stmt, 0));
-        sqlite3_finalize(stmt);
-        return bytes;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 QByteArray summaryOf(int id) {
     return "{\\rtf1\\ansi summary of record " + QByteArray::number(id) + "\\par}";
@@ -76,15 +35,11 @@ double residentMb() {
 class TestDatasetFetch : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<Connection> conn;
-    QString m_dbName;
+    std::unique_ptr<DatasetFixture> db;
 
-    QString dbPath() const { return folder->file(m_dbName); }
-
-    // Records 1..count in the groups A and B, titles "Title <n>".
-    void fill(int count, int summaryBytes = 0) {
-        Outside outside(dbPath());
+    // Records 1..count in the groups A and B, titles "Title <n>", written by another program.
+    static void fill(const QString& path, int count, int summaryBytes = 0) {
+        OtherProgram outside(path);
         outside.exec(sql::CreateTable);
         outside.exec("BEGIN");
         for (int i = 1; i <= count; ++i) {
@@ -100,7 +55,7 @@ class TestDatasetFetch : public QObject {
     }
 
     std::unique_ptr<Query> listing(const QString& sql) {
-        auto q = std::make_unique<Query>(conn.get());
+        auto q = std::make_unique<Query>(&db->conn);
         q->setHeldFields({QStringLiteral("ID"), QStringLiteral("Group"), QStringLiteral("Title"),
                           QStringLiteral("Keys")});
         q->setSQL(sql);
@@ -109,17 +64,12 @@ class TestDatasetFetch : public QObject {
 
 private slots:
     void init() {
-        folder = std::make_unique<TestFolder>();
-        m_dbName = QStringLiteral("Keywords.db");
-        fill(5);
-        conn = std::make_unique<Connection>();
-        conn->setDatabase(dbPath());
-        conn->Open();
+        db = std::make_unique<DatasetFixture>();
+        QVERIFY(db->folder.isValid());
+        fill(db->path(), 5);
+        db->open();
     }
-    void cleanup() {
-        conn.reset();
-        folder.reset();
-    }
+    void cleanup() { db.reset(); }
 
     // Every statement of the catalogue that returns records lists them with the right rows,
     // keeps its text, and reads the summary of a record as the file holds it when asked.
@@ -176,7 +126,7 @@ private slots:
         // title does not.
         const qint64 id = q->FieldByName(QStringLiteral("ID")).asLargeInt();
         const QString title = q->FieldByName(QStringLiteral("Title")).asString();
-        Outside outside(dbPath());
+        OtherProgram outside(db->path());
         outside.setSummary(id, "{\\rtf1 changed\\par}");
         outside.exec("UPDATE tblTags SET Title = 'renamed', Datum = '1999-01-01'");
         QCOMPARE(q->FieldByName(QStringLiteral("AllKeys")).asBytes(),
@@ -200,10 +150,10 @@ private slots:
 
     // Without held fields named, only blobs stay in the file.
     void withoutHeldFieldsOnlyBlobsWait() {
-        Query q(conn.get());
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
-        Outside outside(dbPath());
+        OtherProgram outside(db->path());
         outside.setSummary(1, "new");
         outside.exec("UPDATE tblTags SET Datum = '1999-01-01'");
         QCOMPARE(q.FieldByName(QStringLiteral("AllKeys")).asBytes(), QByteArray("new"));
@@ -214,7 +164,7 @@ private slots:
     void resultWithoutKeyHoldsEverything() {
         auto q = listing(QStringLiteral("SELECT Title, AllKeys FROM tblTags"));
         q->Open();
-        Outside(dbPath()).setSummary(1, "new");
+        OtherProgram(db->path()).setSummary(1, "new");
         QCOMPARE(q->FieldByName(QStringLiteral("AllKeys")).asBytes(), summaryOf(1));
     }
 
@@ -228,7 +178,7 @@ private slots:
             q->FieldByName(QStringLiteral("Group")).setAsString(QStringLiteral("C"));
             q->Post();
         }
-        Outside outside(dbPath());
+        OtherProgram outside(db->path());
         QCOMPARE(outside.summary(2), summaryOf(2));
         QCOMPARE(outside.summary(4), summaryOf(4));
         QCOMPARE(q->FieldByName(QStringLiteral("AllKeys")).asBytes(), summaryOf(4));
@@ -239,7 +189,7 @@ private slots:
     void vanishedRecordAndTable() {
         auto q = listing(QStringLiteral("SELECT * FROM tblTags"));
         q->Open();
-        Outside outside(dbPath());
+        OtherProgram outside(db->path());
         outside.exec("DELETE FROM tblTags WHERE ID = 1");
         QVERIFY(q->FieldByName(QStringLiteral("AllKeys")).isNull());
         QCOMPARE(q->FieldByName(QStringLiteral("Title")).asString(), QStringLiteral("Title 1"));
@@ -256,7 +206,7 @@ private slots:
     void connectionCacheSizeIsKept() {
         auto q = listing(QStringLiteral("SELECT * FROM tblTags"));
         q->Open();
-        Query pragma(conn.get());
+        Query pragma(&db->conn);
         pragma.setSQL(QStringLiteral("PRAGMA cache_size"));
         pragma.Open();
         QCOMPARE(pragma.value(0, 0).toLongLong(), 10000);
@@ -265,12 +215,10 @@ private slots:
     // The point of it all: a listing of many large summaries does not hold them. 200 records
     // of 256 KB are 50 MB; held, they would show in the process's resident memory.
     void largeListingDoesNotHoldSummaries() {
-        conn.reset();
-        m_dbName = QStringLiteral("Large.db");
-        fill(200, 256 * 1024);
-        conn = std::make_unique<Connection>();
-        conn->setDatabase(dbPath());
-        conn->Open();
+        const QString large = db->folder.file(QStringLiteral("Large.db"));
+        fill(large, 200, 256 * 1024);
+        db->conn.setDatabase(large);
+        db->conn.Open();
         auto q = listing(QStringLiteral("SELECT * FROM tblTags"));
         const double before = residentMb();
         q->Open();

@@ -4,17 +4,13 @@
 #include "platform/Dataset.h"
 #include "platform/Errors.h"
 
-#include "TestFolder.h"
+#include "DatasetFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sqlite3.h>
-
-#include <functional>
 #include <memory>
 
-using platform::Connection;
 using platform::Query;
 
 namespace {
@@ -25,15 +21,6 @@ const char* const kKeylessTable =
     "Datum DATE, AllKeys BLOB);"
     "INSERT INTO tblTags (ID, \"Group\", Title, Keys) VALUES (1, 'G', 'one', 'k'), "
     "(2, 'G', 'two', 'k'), (2, 'G', 'twin', 'k'), (3, 'G', 'three', 'k');";
-
-QString errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Every row of a result as one line of text, in the engine's order.
 QStringList rowsOf(const Query& q) {
@@ -47,34 +34,16 @@ QStringList rowsOf(const Query& q) {
     return rows;
 }
 
-// A second handle on the file, as another program would hold it.
-class OtherProcess {
-public:
-    explicit OtherProcess(const QString& path) {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~OtherProcess() { sqlite3_close_v2(m_db); }
-    bool exec(const char* sql) {
-        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 } // namespace
 
 class TestDatasetIntegrity : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<Connection> conn;
-
-    QString dbPath() const { return folder->file(QStringLiteral("Old.db")); }
+    std::unique_ptr<DatasetFixture> db;
 
     // The file's rows as a fresh query reads them.
     QStringList fileRows() {
-        Query fresh(conn.get());
+        Query fresh(&db->conn);
         fresh.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         fresh.Open();
         return rowsOf(fresh);
@@ -82,16 +51,11 @@ class TestDatasetIntegrity : public QObject {
 
 private slots:
     void init() {
-        folder = std::make_unique<TestFolder>();
-        QVERIFY(folder->isValid());
-        conn = std::make_unique<Connection>();
-        conn->setDatabase(dbPath());
-        conn->Open();
+        db = std::make_unique<DatasetFixture>(QStringLiteral("Old.db"));
+        QVERIFY(db->folder.isValid());
+        db->open();
     }
-    void cleanup() {
-        conn.reset();
-        folder.reset();
-    }
+    void cleanup() { db.reset(); }
 
     // Post and Delete keep a change only when it touched exactly the current record's row;
     // otherwise the file is left as it was, the list stays as the file has it, the edit is
@@ -121,18 +85,14 @@ private slots:
         QFETCH(qint64, id);
         QFETCH(QByteArray, elsewhere);
         QFETCH(QString, error);
-        {
-            Query setup(conn.get());
-            setup.setSQL(QString::fromLatin1(kKeylessTable));
-            setup.ExecSQL();
-        }
-        Query q(conn.get());
+        db->exec(QString::fromLatin1(kKeylessTable));
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         q.Open();
         QVERIFY(q.Locate(QStringLiteral("ID"), id));
         const QStringList shownBefore = rowsOf(q);
         if (!elsewhere.isEmpty())
-            QVERIFY(OtherProcess(dbPath()).exec(elsewhere.constData()));
+            QVERIFY(OtherProgram(db->path()).exec(elsewhere));
         const QStringList fileBefore = fileRows();
         QSignalSpy posted(&q, &Query::AfterPost);
         QSignalSpy deleted(&q, &Query::AfterDelete);
@@ -163,13 +123,13 @@ private slots:
             QCOMPARE(posted.count() + deleted.count(), 1);
         }
         // Nothing is left open: another program can write at once.
-        QVERIFY(OtherProcess(dbPath()).exec("UPDATE tblTags SET Keys = 'x'"));
+        QVERIFY(OtherProgram(db->path()).exec("UPDATE tblTags SET Keys = 'x'"));
     }
 
     // Another program's lock holds the window up two seconds at most, then the engine's
     // error comes as before.
     void lockedDatabaseGivesTheEnginesError() {
-        Query q(conn.get());
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("CREATE TABLE tblTags (ID INTEGER PRIMARY KEY, Title TEXT)"));
         q.ExecSQL();
         q.setSQL(QStringLiteral("PRAGMA busy_timeout"));
@@ -177,7 +137,7 @@ private slots:
         QCOMPARE(q.value(0, 0).toLongLong(), 2000);
         q.Close();
 
-        OtherProcess other(dbPath());
+        OtherProgram other(db->path());
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
         q.setSQL(QStringLiteral("SELECT * FROM tblTags"));
         QCOMPARE(errorOf([&] { q.Open(); }), QStringLiteral("database is locked"));
@@ -190,7 +150,7 @@ private slots:
     // Files come from elsewhere: their schema may not run functions with side effects, and no
     // statement may write the schema's storage directly.
     void untrustedSchemaCannotBeRewritten() {
-        Query q(conn.get());
+        Query q(&db->conn);
         q.setSQL(QStringLiteral("CREATE TABLE tblTags (ID INTEGER PRIMARY KEY, Title TEXT)"));
         q.ExecSQL();
         q.setSQL(QStringLiteral("PRAGMA trusted_schema"));
@@ -202,8 +162,8 @@ private slots:
         QCOMPARE(errorOf([&] { q.ExecSQL(); }),
                  QStringLiteral("table sqlite_master may not be modified"));
         // The same holds on every later connect.
-        conn->Close();
-        conn->Open();
+        db->conn.Close();
+        db->conn.Open();
         q.setSQL(QStringLiteral("PRAGMA trusted_schema"));
         q.Open();
         QCOMPARE(q.value(0, 0).toLongLong(), 0);

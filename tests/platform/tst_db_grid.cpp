@@ -2,7 +2,7 @@
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
 
-#include "TestFolder.h"
+#include "DatasetFixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,18 +12,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "keyword_db/DMUnit.h"
-
 #include <map>
 #include <memory>
 
-using platform::Connection;
 using platform::DBGrid;
 using platform::Query;
 
 namespace {
-
-const QString kCreateTable = QString::fromLatin1(sql::CreateTable);
 
 const QColor kSelection(206, 223, 214);
 
@@ -32,27 +27,12 @@ const QColor kSelection(206, 223, 214);
 class TestDBGrid : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<Connection> conn;
+    std::unique_ptr<DatasetFixture> db;
     std::unique_ptr<Query> query;
     std::unique_ptr<DBGrid> grid;
 
-    void exec(const QString& sql) {
-        Query q(conn.get());
-        q.setSQL(sql);
-        q.ExecSQL();
-    }
-
     void insert(const QString& group, const QString& title) {
-        Query q(conn.get());
-        q.setSQL(QStringLiteral("INSERT INTO tblTags (\"Group\", \"Title\", \"Keys\", \"Datum\", "
-                                "\"AllKeys\") VALUES (:grupa, :title, :keys, :datum, :allkeys)"));
-        q.ParamByName("grupa").setAsString(group);
-        q.ParamByName("title").setAsString(title);
-        q.ParamByName("keys").setAsString(title + QStringLiteral(" keys"));
-        q.ParamByName("datum").setAsDate(QDate(2024, 3, 1));
-        q.ParamByName("allkeys").setAsBlob("{\\rtf1 x}");
-        q.ExecSQL();
+        db->insert(group, title, title + QStringLiteral(" keys"), "{\\rtf1 x}", QDate(2024, 3, 1));
     }
 
     // Titles shown by the grid, top to bottom (record rows only, group rows as "[text]").
@@ -87,12 +67,10 @@ class TestDBGrid : public QObject {
 
 private slots:
     void init() {
-        folder = std::make_unique<TestFolder>();
-        conn = std::make_unique<Connection>();
-        conn->setDatabase(folder->file("Keys.db"));
-        conn->Open();
-        exec(kCreateTable);
-        query = std::make_unique<Query>(conn.get());
+        db = std::make_unique<DatasetFixture>(QStringLiteral("Keys.db"));
+        db->open();
+        db->createTable();
+        query = std::make_unique<Query>(&db->conn);
         grid = std::make_unique<DBGrid>();
         grid->setColumns({{"Group", "Group", 130}, {"Title", "Title", 220}, {"Keys", "Keys", 500}});
         grid->setSortField("Title");
@@ -104,8 +82,7 @@ private slots:
     void cleanup() {
         grid.reset();
         query.reset();
-        conn.reset();
-        folder.reset();
+        db.reset();
     }
 
     void sortsByTitleAndFocusesFirstRecord() {
@@ -268,7 +245,7 @@ private slots:
         QVERIFY(grid->groupBy("Group"));
         // The group move's shape, with the grid's updates stopped.
         query->DisableControls();
-        Query move(conn.get());
+        Query move(&db->conn);
         move.setSQL(QStringLiteral("SELECT * FROM tblTags WHERE \"Group\" = :GroupValue"));
         move.ParamByName("GroupValue").setAsString("A");
         move.Open();
@@ -348,7 +325,7 @@ private slots:
 
     // Correctness at volume; how long it takes is measured in bench/.
     void largeResultOpensSortsAndGroups() {
-        exec(QStringLiteral(
+        db->exec(QStringLiteral(
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000) "
             "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) "
             "SELECT 'G' || (x % 7), 'Title ' || ((x * 7919) % 50000), 'k1, k2', '2024-01-01', "

@@ -1,6 +1,8 @@
 #include "keyword_db/RibbonIcons.h"
 #include "platform/Ribbon.h"
 
+#include "PostedEvents.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -245,7 +247,8 @@ private slots:
         QTabBar* bar = w.ribbon->tabBar();
 
         QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(clickedTab).center());
-        QTest::qWait(50);
+        // Whatever the double-click set off through the event queue has run.
+        QVERIFY(postedEventsDelivered());
 
         QCOMPARE(w.ribbon->activeTab(), clickedTab);
         QCOMPARE(w.ribbon->height(), ribbonHeight);

@@ -2,6 +2,8 @@
 // it had been loaded at once, and a newer text always wins over one still on its way.
 #include "platform/RichEdit.h"
 
+#include "PostedEvents.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -81,9 +83,9 @@ private slots:
         viewer.displayRtf(summary("THIRD", 500 * 1024));
         viewer.displayRtf(summary("FOURTH", 500));
         QVERIFY(!viewer.displayPending());
-        QTest::qWait(50);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        // The third one's worker ends and hands its text back, which is turned away.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QVERIFY(postedEventsDelivered());
         QVERIFY(viewer.plainText().startsWith(QLatin1String("FOURTH")));
         QVERIFY(!viewer.plainText().contains(QLatin1String("THIRD")));
     }
@@ -117,6 +119,19 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(true); // reaching here without a crash is the point
+    }
+
+    // An editor lets none of its readers outlive it: the ones it dropped for a newer text
+    // neither. The program's end finds no worker reading for a window that is gone.
+    void viewerGoneWaitsForItsReaders() {
+        QCOMPARE(RichEdit::displayReadersRunning(), 0);
+        auto viewer = std::make_unique<RichEdit>();
+        viewer->displayRtf(summary("ETA", 900 * 1024));
+        viewer->displayRtf(summary("THETA", 900 * 1024));
+        QVERIFY(viewer->displayPending());
+        QCOMPARE(RichEdit::displayReadersRunning(), 2);
+        viewer.reset();
+        QCOMPARE(RichEdit::displayReadersRunning(), 0);
     }
 };
 

@@ -17,6 +17,12 @@ FakeHttpResponse FakeHttpResponse::json(const QByteArray& body, int status) {
     return text(body, "application/json; charset=UTF-8", status);
 }
 
+FakeHttpResponse FakeHttpResponse::silent() {
+    FakeHttpResponse response;
+    response.mode = Mode::Never;
+    return response;
+}
+
 FakeHttpResponse FakeHttpResponse::text(const QByteArray& body, const QByteArray& contentType,
                                         int status) {
     FakeHttpResponse response;
@@ -66,6 +72,7 @@ private:
     void serve(QTcpSocket* socket) {
         auto connection = std::make_shared<Connection>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { m_owner->connectionClosed(); });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
             connection->buffer.append(socket->readAll());
             next(socket, connection);
@@ -231,9 +238,19 @@ int FakeHttpServer::connectionCount() const {
     return m_connections;
 }
 
+int FakeHttpServer::closedConnectionCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_closedConnections;
+}
+
 void FakeHttpServer::connectionAccepted() {
     QMutexLocker lock(&m_mutex);
     ++m_connections;
+}
+
+void FakeHttpServer::connectionClosed() {
+    QMutexLocker lock(&m_mutex);
+    ++m_closedConnections;
 }
 
 FakeHttpResponse FakeHttpServer::answer(const FakeHttpRequest& request) {

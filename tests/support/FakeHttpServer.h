@@ -40,6 +40,8 @@ struct FakeHttpResponse {
     std::function<bool()> holdUntil;
 
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
+    // Reads the request and never answers.
+    static FakeHttpResponse silent();
     static FakeHttpResponse text(const QByteArray& body, const QByteArray& contentType,
                                  int status = 200);
 };
@@ -70,16 +72,20 @@ public:
     int requestCount() const;
     // Connections accepted so far.
     int connectionCount() const;
+    // Accepted connections that have ended since, closed by either side.
+    int closedConnectionCount() const;
 
 private:
     friend class FakeHttpWorker;
     FakeHttpResponse answer(const FakeHttpRequest& request);
     void connectionAccepted();
+    void connectionClosed();
 
     mutable QMutex m_mutex;
     Handler m_handler;
     QList<FakeHttpRequest> m_requests;
     int m_connections = 0;
+    int m_closedConnections = 0;
     QThread m_thread;
     class FakeHttpWorker* m_worker = nullptr;
     quint16 m_port = 0;

@@ -1,0 +1,91 @@
+#include "platform/DatasetEngine.h"
+
+#include "platform/DatasetParam.h"
+#include "platform/DatasetRows.h"
+#include "platform/Errors.h"
+
+namespace platform {
+
+namespace {
+
+bool isNumeric(const QVariant& v) {
+    return holdsInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+} // namespace
+
+void raiseEngineError(sqlite3* db, const QString& fallback) {
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : fallback;
+    throw Error(text.isEmpty() ? fallback : text);
+}
+
+// Dates travel as text: the table stores them as YYYY-MM-DD.
+QVariant storedForm(const QVariant& v) {
+    if (!v.isValid())
+        return v;
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (holdsInteger(v))
+        return QVariant(v.toLongLong());
+    return v;
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const QVariant& raw) {
+    const QVariant v = storedForm(raw);
+    if (!v.isValid())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        // An empty blob is a value, not NULL; a null data pointer would bind NULL.
+        if (bytes.isEmpty())
+            return sqlite3_bind_zeroblob(stmt, index, 0);
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, text.isNull() ? "" : text.constData(),
+                                   static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+void bindParams(sqlite3_stmt* stmt, const std::vector<Param>& params) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        const Param* found = nullptr;
+        if (raw && raw[0] == ':') {
+            const QString name = QString::fromUtf8(raw + 1);
+            for (const Param& p : params)
+                if (p.name().compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &p;
+                    break;
+                }
+        }
+        const int rc = found ? bindValue(stmt, i, found->value()) : sqlite3_bind_null(stmt, i);
+        if (rc != SQLITE_OK)
+            raiseEngineError(sqlite3_db_handle(stmt), QStringLiteral("Cannot bind a parameter"));
+    }
+}
+
+bool sameValue(const QVariant& cell, const QVariant& wanted) {
+    if (!cell.isValid() || !wanted.isValid())
+        return !cell.isValid() && !wanted.isValid();
+    if (holdsInteger(cell) && holdsInteger(wanted))
+        return cell.toLongLong() == wanted.toLongLong();
+    if (isNumeric(cell) && isNumeric(wanted))
+        return cell.toDouble() == wanted.toDouble();
+    if (cell.typeId() == QMetaType::QByteArray || wanted.typeId() == QMetaType::QByteArray)
+        return cell.toByteArray() == wanted.toByteArray();
+    return cell.toString() == wanted.toString();
+}
+
+} // namespace platform
