@@ -10,6 +10,32 @@
 #include "tagger/AIVidTagger.h"
 #include "tagger/DictEditUnit.h"
 
+#include <QLineEdit>
+
+namespace {
+
+// Where the main window and the tagger meet: the ribbon shows the tagger windows, the spell
+// checker follows the main window's "Title" box in the tagger's title editor too, and the AI
+// counter goes both ways.
+void connectMainWindowAndTagger() {
+    QObject::connect(Form1, &TForm1::taggerRequested, frmTaggerPro, [] {
+        frmTaggerPro->show();
+        frmTaggerPro->raise();
+        frmTaggerPro->activateWindow();
+    });
+    QObject::connect(Form1, &TForm1::videoTaggerRequested, frmAIVidTagger, [] {
+        frmAIVidTagger->show();
+        frmAIVidTagger->raise();
+    });
+    QObject::connect(Form1, &TForm1::closed, frmTaggerPro, &TfrmTaggerPro::mainWindowClosed);
+    QObject::connect(frmTaggerPro, &TfrmTaggerPro::AIRequestCounted, Form1,
+                     &TForm1::countAIRequest);
+    QObject::connect(Form1, &TForm1::AICounterChanged, frmTaggerPro, &TfrmTaggerPro::showAICounter);
+    Form1->followTitleSwitch(frmTaggerPro->edtTitle);
+}
+
+} // namespace
+
 void CreateProgramWindows() {
     Form1 = new TForm1;
     DM = new TDM;
@@ -18,9 +44,10 @@ void CreateProgramWindows() {
     AboutFrm = new TAboutFrm(Form1);
     GroupFrm = new TGroupFrm(Form1);
     SettingsFrm = new TSettingsFrm(Form1);
-    frmTaggerPro = new TfrmTaggerPro(Form1);
-    frmDictEditor = new TfrmDictEditor(Form1);
+    frmTaggerPro = new TfrmTaggerPro(Form1, *Form1);
+    frmDictEditor = new TfrmDictEditor(Form1, *Form1);
     frmAIVidTagger = new TfrmAIVidTagger(Form1);
+    connectMainWindowAndTagger();
     Form1->attachSpellChecker({Form1, BackupForm, AboutFrm, GroupFrm, SettingsFrm, frmTaggerPro,
                                frmDictEditor, frmAIVidTagger});
 }

@@ -67,7 +67,7 @@ int childCheck(const QString& folder, const QString& file) {
     if (!f.open(QIODevice::ReadOnly))
         return 1;
     const QString text = QString::fromUtf8(f.readAll());
-    platform::SpellChecker checker;
+    platform::SpellChecker checker(common::programFolder());
     if (!checker.isAvailable())
         return 1;
     QByteArray out;
@@ -143,7 +143,7 @@ bool wholeTextInProcess(int pairs, Hunspell& hunspell, const QString& text) {
             if (!ours)
                 return;
             fresh.reset(); // the last one goes first: one dictionary in memory at a time
-            fresh = std::make_unique<platform::SpellChecker>();
+            fresh = std::make_unique<platform::SpellChecker>(common::programFolder());
             fresh->waitUntilLoaded();
         });
     if (!pair.ok || oursFound != floorFound) {
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
     bool ok = wholeText(pairs, scratch, textFile);
 
     common::setProgramFolderOverride(scratch.path());
-    platform::SpellChecker checker;
+    platform::SpellChecker checker(common::programFolder());
     if (!checker.isAvailable())
         return 1;
     Hunspell hunspell(QFile::encodeName(scratch.filePath(QStringLiteral("en_US.aff"))).constData(),

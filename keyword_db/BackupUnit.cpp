@@ -1,6 +1,7 @@
 #include "keyword_db/BackupUnit.h"
 
 #include "common/AppPaths.h"
+#include "common/SettingsKeys.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
@@ -27,8 +28,10 @@ namespace {
 const QString kNoLocation = QStringLiteral("...");
 
 // The settings file, the spelling dictionaries and the Getty word lists, in archive order.
-const char* const kFixedFiles[] = {"SpellIni.ini", "en_US.dic",     "en_US.aff",
-                                   "User.dic",     "GettyDict.txt", "GettyBlackList.txt"};
+const char* const kFixedFiles[] = {
+    common::SettingsFileName, "en_US.dic",          "en_US.aff", "User.dic",
+    "GettyDict.txt",          "GettyBlackList.txt",
+};
 
 QDir::SortFlags listingOrder() {
     // Windows file systems list names alphabetically without regard to letter case.

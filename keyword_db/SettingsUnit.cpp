@@ -1,5 +1,6 @@
 #include "keyword_db/SettingsUnit.h"
 
+#include "common/SettingsKeys.h"
 #include "keyword_db/Unit1.h"
 #include "platform/ColorShape.h"
 #include "platform/DBGrid.h"
@@ -9,7 +10,6 @@
 #include "platform/LinkLabel.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Shell.h"
-#include "tagger/AITaggerPro.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 TSettingsFrm* SettingsFrm = nullptr;
+
+namespace settings = common::settings;
 
 namespace {
 const QString kCalmness = QStringLiteral("Calmness");
@@ -220,9 +222,9 @@ void TSettingsFrm::FormShow() {
 }
 
 void TSettingsFrm::cxButton5Click() {
-    TitleMax->setValue(80);
-    DescriptionMax->setValue(200);
-    TagsMax->setValue(50);
+    TitleMax->setValue(settings::TitleLimit.fallback);
+    DescriptionMax->setValue(settings::DescriptionLimit.fallback);
+    TagsMax->setValue(settings::KeywordsLimit.fallback);
 }
 
 void TSettingsFrm::cxButton2Click() {
@@ -259,9 +261,9 @@ void TSettingsFrm::cxButton8Click() {
 }
 
 void TSettingsFrm::cxButton9Click() {
-    FontSizeEdit->setValue(10);
-    selectText(FontStyleEdit, kRegular);
-    FontColorShape->setColor(platform::fromColorValue(0));
+    FontSizeEdit->setValue(settings::AnnotationFontSize.fallback);
+    selectText(FontStyleEdit, QLatin1String(settings::AnnotationFontStyle.fallback));
+    FontColorShape->setColor(platform::fromColorValue(settings::AnnotationFontColor.fallback));
 }
 
 void TSettingsFrm::cxButton7Click() {
@@ -275,10 +277,7 @@ void TSettingsFrm::cxButton10Click() {
 }
 
 void TSettingsFrm::btnResetAICountClick() {
-    Form1->AICounter = 0;
-    if (frmTaggerPro)
-        if (auto* counter = frmTaggerPro->findChild<QLabel*>(QStringLiteral("lblAICount")))
-            counter->setText(QStringLiteral("0"));
+    Form1->resetAICounter();
 }
 
 void TSettingsFrm::LinkLabel1Click() {

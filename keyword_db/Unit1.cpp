@@ -1,5 +1,6 @@
 #include "keyword_db/Unit1.h"
 
+#include "common/SettingsKeys.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/CardPanel.h"
 #include "platform/DBGrid.h"
@@ -62,7 +63,7 @@ void TForm1::buildFrame() {
     // The minimum is an outer size; the client area's minimum follows from the frame the
     // desktop draws, once it is known.
     m_frame = new platform::WindowFrame(this);
-    m_frame->setMinimumFrameSize(QSize(1067, 806));
+    m_frame->setMinimumFrameSize(kMinimumFrameSize);
     resize(1072, 767);
     move(0, 0);
 
@@ -119,9 +120,11 @@ QWidget* TForm1::buildCreateCard() {
     auto* meta = new QGroupBox(card);
     auto* metaLayout = new QGridLayout(meta);
     cxTextEdit1 = named(new QLineEdit(meta), "cxTextEdit1");
-    Label7 = named(new QLabel(QStringLiteral("80"), meta), "Label7");
+    Label7 =
+        named(new QLabel(QString::number(common::settings::TitleLimit.fallback), meta), "Label7");
     cxMemo1 = named(new platform::Memo(meta), "cxMemo1");
-    Label12 = named(new QLabel(QStringLiteral("200"), meta), "Label12");
+    Label12 = named(new QLabel(QString::number(common::settings::DescriptionLimit.fallback), meta),
+                    "Label12");
     cxRichEdit1 = named(new platform::RichEdit(meta), "cxRichEdit1");
     Label9 = named(new QLabel(QStringLiteral("0"), meta), "Label9");
     metaLayout->addWidget(caption(QStringLiteral("Title"), meta), 0, 0);

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 
+#include "common/MainWindowLink.h"
 #include "platform/Dialogs.h"
 
 class QBuffer;
@@ -39,11 +42,14 @@ class WindowFrame;
 } // namespace platform
 
 // The main window: composes batches on the create card, finds stored ones on the search card.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public common::MainWindowLink {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The outer size below which the window does not go.
+    static constexpr QSize kMinimumFrameSize{1067, 806};
 
     // Application settings held for the whole run.
     int TitleMax = 0;
@@ -221,12 +227,27 @@ public:
     void ExportBtnClick();
 
     // Opens Help/<TopicFolder>/index.html of the program folder with the desktop's handler.
-    void ShowHTMLHelp(const QString& TopicFolder);
+    void ShowHTMLHelp(const QString& TopicFolder) override;
+
+    // What the tagger's windows ask of this window.
+    common::TextLimits textLimits() const override;
+    InputCaps inputCaps() const override;
+    QString apiKey() const override;
+    int aiCounter() const override;
+    common::SummaryWriter batchSummaryWriter() override;
+    void showCreateCard() override;
+
+    // One more successful AI request; AICounterChanged tells the tagger.
+    void countAIRequest();
+    // "Reset AI Counter": the count starts again at 0; AICounterChanged tells the tagger.
+    void resetAICounter();
 
     // Spell checking.
     platform::SpellChecker* dxSpellChecker1 = nullptr;
     // Watches every editable text box of these windows.
     void attachSpellChecker(const QList<QWidget*>& windows);
+    // Another window's title editor, checked as typed in only while the "Title" box is on.
+    void followTitleSwitch(QWidget* editor);
     void dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* Sender, QWidget* AControl,
                                             bool& AAllow);
 
@@ -242,6 +263,11 @@ public:
 signals:
     // The close went through; the program ends.
     void closed();
+    // "AI Image (F3)" and "AI Video (F4)": the tagger windows are to be shown, modeless.
+    void taggerRequested();
+    void videoTaggerRequested();
+    // AICounter changed by a successful request or by a reset.
+    void AICounterChanged(int count);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -275,6 +301,8 @@ private:
     bool summaryMayBeLost();
 
     bool m_shown = false;
+    // Title editors of other windows that follow the "Title" box.
+    QList<QPointer<QWidget>> m_titleFollowers;
     // The outer frame the settings file stores: position and size with the title bar.
     platform::WindowFrame* m_frame = nullptr;
 };

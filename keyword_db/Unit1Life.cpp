@@ -3,6 +3,7 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/AppPaths.h"
+#include "common/SettingsKeys.h"
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/CardPanel.h"
@@ -28,12 +29,11 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 
-namespace {
-const QString kTrue = QStringLiteral("True");
-const QString kFalse = QStringLiteral("False");
+namespace settings = common::settings;
 
+namespace {
 QString settingsPath() {
-    return AppFolder + QStringLiteral("SpellIni.ini");
+    return common::settingsFilePath(AppFolder);
 }
 
 // The whole-number conversion of the [TextMax] texts; its message is what the user sees.
@@ -71,17 +71,15 @@ void TForm1::FormShow() {
     AppFolder = common::programFolder();
     const platform::IniFile ini(settingsPath());
 
-    const QString aiSection = QStringLiteral("AISettings");
-    if (ini.ValueExists(aiSection, QStringLiteral("GeminiKey")))
-        APIKey = ini.ReadString(aiSection, QStringLiteral("GeminiKey"), QStringLiteral("No"));
+    if (settings::exists(ini, settings::GeminiKey))
+        APIKey = settings::read(ini, settings::GeminiKey);
     else
-        APIKey = QStringLiteral("No");
+        APIKey = QLatin1String(settings::GeminiKey.fallback);
 
     // Database: the default file in the DB folder unless the settings name another one.
     QString dbPath = databaseFolder() + QStringLiteral("KeywordsDB.db");
-    if (ini.ValueExists(QStringLiteral("Database"), QStringLiteral("FileName"))) {
-        const QString stored =
-            ini.ReadString(QStringLiteral("Database"), QStringLiteral("FileName"), QString());
+    if (settings::exists(ini, settings::DatabaseFileName)) {
+        const QString stored = settings::read(ini, settings::DatabaseFileName);
         if (!stored.isEmpty())
             dbPath = common::isAbsoluteStoredPath(stored)
                          ? stored
@@ -106,30 +104,24 @@ void TForm1::FormShow() {
     // borders included, so that what the close writes is what the next start puts back. A
     // size the file lacks is the client size the window takes first (1051 x 725), read as an
     // outer size; the outer minimum holds in any case.
-    const QString mainSection = QStringLiteral("MainForm");
-    if (ini.ValueExists(mainSection, QStringLiteral("Width"))) {
-        m_frame->setMinimumFrameSize(QSize(1067, 806));
-        m_frame->setFrameGeometry(
-            QRect(ini.ReadInteger(mainSection, QStringLiteral("Left"), 10),
-                  ini.ReadInteger(mainSection, QStringLiteral("Top"), 10),
-                  ini.ReadInteger(mainSection, QStringLiteral("Width"), 1051),
-                  ini.ReadInteger(mainSection, QStringLiteral("Height"), 725)));
+    if (settings::exists(ini, settings::MainFormWidth)) {
+        m_frame->setMinimumFrameSize(kMinimumFrameSize);
+        m_frame->setFrameGeometry(QRect(settings::read(ini, settings::MainFormLeft),
+                                        settings::read(ini, settings::MainFormTop),
+                                        settings::read(ini, settings::MainFormWidth),
+                                        settings::read(ini, settings::MainFormHeight)));
     }
 
     // A limit that is not a whole number is reported and falls back to its default, so the
     // counters and input caps are always in place.
-    const QString textMax = QStringLiteral("TextMax");
-    const auto readLimit = [&](const char* key, int fallback) {
-        int value = fallback;
-        platform::runGuarded([&] {
-            value = toWholeNumber(
-                ini.ReadString(textMax, QLatin1String(key), QString::number(fallback)));
-        });
+    const auto readLimit = [&](const settings::LimitKey& key) {
+        int value = key.fallback;
+        platform::runGuarded([&] { value = toWholeNumber(settings::read(ini, key)); });
         return value;
     };
-    TitleMax = readLimit("Title", 80);
-    DescriptionMax = readLimit("Description", 200);
-    KeywordsMax = readLimit("Keywords", 50);
+    TitleMax = readLimit(settings::TitleLimit);
+    DescriptionMax = readLimit(settings::DescriptionLimit);
+    KeywordsMax = readLimit(settings::KeywordsLimit);
     Label7->setText(QString::number(TitleMax));
     Label12->setText(QString::number(DescriptionMax));
     // A cap of zero or less means no cap, as an editor's length limit of 0 always has.
@@ -138,26 +130,20 @@ void TForm1::FormShow() {
 
     applyRibbonLayoutSetting(ini);
 
-    const QString spell = QStringLiteral("SpellCheck");
-    const auto readSwitch = [&](const char* key) {
-        return ini.ReadString(spell, QLatin1String(key), kTrue) == kTrue;
-    };
-    CheckBox7->setChecked(readSwitch("SpellAsYouType"));
+    CheckBox7->setChecked(settings::read(ini, settings::SpellAsYouType));
     CheckBox7PropertiesChange();
-    CheckBox1->setChecked(readSwitch("SpellTitle"));
-    CheckBox2->setChecked(readSwitch("SpellDesc"));
-    CheckBox3->setChecked(readSwitch("SpellKeys"));
-    CheckBox4->setChecked(readSwitch("SpellSummary"));
-    CheckBox5->setChecked(readSwitch("SpellBatchTitle"));
-    CheckBox6->setChecked(readSwitch("SpellBatchKeys"));
+    CheckBox1->setChecked(settings::read(ini, settings::SpellTitle));
+    CheckBox2->setChecked(settings::read(ini, settings::SpellDesc));
+    CheckBox3->setChecked(settings::read(ini, settings::SpellKeys));
+    CheckBox4->setChecked(settings::read(ini, settings::SpellSummary));
+    CheckBox5->setChecked(settings::read(ini, settings::SpellBatchTitle));
+    CheckBox6->setChecked(settings::read(ini, settings::SpellBatchKeys));
 
-    const QString annotation = QStringLiteral("Annotation");
-    AnnotationFontSize = quint8(ini.ReadInteger(annotation, QStringLiteral("FontSize"), 10));
-    AnnotationFontStyle =
-        ini.ReadString(annotation, QStringLiteral("FontStyle"), QStringLiteral("Regular"));
-    AnnotationFontColor = ini.ReadInteger(annotation, QStringLiteral("FontColor"), 0);
+    AnnotationFontSize = quint8(settings::read(ini, settings::AnnotationFontSize));
+    AnnotationFontStyle = settings::read(ini, settings::AnnotationFontStyle);
+    AnnotationFontColor = settings::read(ini, settings::AnnotationFontColor);
 
-    AICounter = ini.ReadInteger(aiSection, QStringLiteral("Counter"), 0);
+    AICounter = settings::read(ini, settings::AICounter);
 
     // Without an open listing there is no group list to read; its error was shown already.
     if (DM->FDConnection1->Connected() && DM->FDQuery1->Active()) {
@@ -167,8 +153,8 @@ void TForm1::FormShow() {
             GroupCombo->setCurrentIndex(-1);
         });
     }
-    if (ini.ValueExists(QStringLiteral("ActiveRecord"), QStringLiteral("ID")))
-        RecordID = ini.ReadInteger(QStringLiteral("ActiveRecord"), QStringLiteral("ID"), 0);
+    if (settings::exists(ini, settings::ActiveRecordID))
+        RecordID = settings::read(ini, settings::ActiveRecordID);
     if (RecordID != -1 && DM->FDQuery1->Active())
         DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID);
 
@@ -195,43 +181,40 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::FormClose() {
     platform::IniFile ini(settingsPath());
-    const QString mainSection = QStringLiteral("MainForm");
     const QRect frame = m_frame->frameGeometry();
-    ini.WriteInteger(mainSection, QStringLiteral("Width"), frame.width());
-    ini.WriteInteger(mainSection, QStringLiteral("Height"), frame.height());
-    ini.WriteInteger(mainSection, QStringLiteral("Left"), frame.x());
-    ini.WriteInteger(mainSection, QStringLiteral("Top"), frame.y());
+    settings::write(ini, settings::MainFormWidth, frame.width());
+    settings::write(ini, settings::MainFormHeight, frame.height());
+    settings::write(ini, settings::MainFormLeft, frame.x());
+    settings::write(ini, settings::MainFormTop, frame.y());
 
     platform::Query* query = DM->FDQuery1;
     RecordID = (query->Active() && !query->IsEmpty() && query->RecNo() >= 0)
                    ? int(query->FieldByName(QStringLiteral("ID")).asLargeInt())
                    : -1;
-    ini.WriteInteger(QStringLiteral("ActiveRecord"), QStringLiteral("ID"), RecordID);
+    settings::write(ini, settings::ActiveRecordID, RecordID);
 
-    ini.WriteInteger(QStringLiteral("Ribbon"), QStringLiteral("Layout"), ribbonLayout());
+    settings::write(ini, settings::RibbonLayout, ribbonLayout());
 
-    const QString spell = QStringLiteral("SpellCheck");
-    const std::pair<const char*, QCheckBox*> switches[] = {
-        {"SpellAsYouType", CheckBox7}, {"SpellTitle", CheckBox1},   {"SpellDesc", CheckBox2},
-        {"SpellKeys", CheckBox3},      {"SpellSummary", CheckBox4}, {"SpellBatchTitle", CheckBox5},
-        {"SpellBatchKeys", CheckBox6}};
+    const std::pair<const settings::TrueFalseKey&, QCheckBox*> switches[] = {
+        {settings::SpellAsYouType, CheckBox7}, {settings::SpellTitle, CheckBox1},
+        {settings::SpellDesc, CheckBox2},      {settings::SpellKeys, CheckBox3},
+        {settings::SpellSummary, CheckBox4},   {settings::SpellBatchTitle, CheckBox5},
+        {settings::SpellBatchKeys, CheckBox6}};
     for (const auto& [key, box] : switches)
-        ini.WriteString(spell, QLatin1String(key), box->isChecked() ? kTrue : kFalse);
+        settings::write(ini, key, box->isChecked());
 
-    const QString annotation = QStringLiteral("Annotation");
-    ini.WriteInteger(annotation, QStringLiteral("FontSize"), AnnotationFontSize);
-    ini.WriteString(annotation, QStringLiteral("FontStyle"), AnnotationFontStyle);
-    ini.WriteInteger(annotation, QStringLiteral("FontColor"), AnnotationFontColor);
+    settings::write(ini, settings::AnnotationFontSize, AnnotationFontSize);
+    settings::write(ini, settings::AnnotationFontStyle, AnnotationFontStyle);
+    settings::write(ini, settings::AnnotationFontColor, AnnotationFontColor);
 
-    const QString aiSection = QStringLiteral("AISettings");
-    ini.WriteInteger(aiSection, QStringLiteral("Counter"), AICounter);
-    if (APIKey != QStringLiteral("No"))
-        ini.WriteString(aiSection, QStringLiteral("GeminiKey"), APIKey);
+    settings::write(ini, settings::AICounter, AICounter);
+    if (APIKey != QLatin1String(settings::GeminiKey.fallback))
+        settings::write(ini, settings::GeminiKey, APIKey);
 
     // With no database chosen this run, the file keeps naming the one it named before.
     const QString dbPath = DM->FDConnection1->database();
     if (!dbPath.isEmpty())
-        ini.WriteString(QStringLiteral("Database"), QStringLiteral("FileName"),
+        settings::write(ini, settings::DatabaseFileName,
                         QStringLiteral("DB\\") + common::fileNameOf(dbPath));
 }
 

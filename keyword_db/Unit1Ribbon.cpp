@@ -1,11 +1,12 @@
 // The ribbon: card switches, the database menu, the dialogs, help and the exits.
 #include "keyword_db/Unit1.h"
 
-#include "app/RibbonIcons.h"
 #include "common/AppPaths.h"
+#include "common/SettingsKeys.h"
 #include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
 #include "keyword_db/GroupUnit.h"
+#include "keyword_db/RibbonIcons.h"
 #include "keyword_db/SettingsUnit.h"
 #include "platform/CardPanel.h"
 #include "platform/Dialogs.h"
@@ -14,8 +15,6 @@
 #include "platform/Ribbon.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
-#include "tagger/AITaggerPro.h"
-#include "tagger/AIVidTagger.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,7 +44,7 @@ void TForm1::buildRibbon() {
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
     dxRibbon1->setFocusPolicy(Qt::NoFocus);
 
-    using app::ribbonIcon;
+    using keyword_db::ribbonIcon;
     platform::RibbonTab* tagging = dxRibbon1->addTab(QStringLiteral("Tagging"));
 
     platform::RibbonGroup* createSearch =
@@ -139,18 +138,17 @@ int TForm1::ribbonLayout() const {
 }
 
 void TForm1::applyRibbonLayoutSetting(const platform::IniFile& ini) {
-    const QString section = QStringLiteral("Ribbon");
-    if (!ini.ValueExists(section, QStringLiteral("Layout")))
+    namespace settings = common::settings;
+    if (!settings::exists(ini, settings::RibbonLayout))
         return;
-    const int layout = ini.ReadInteger(section, QStringLiteral("Layout"), dxRibbon1->layout());
+    const int layout = settings::read(ini, settings::RibbonLayout, dxRibbon1->layout());
     if (platform::Ribbon::isValidLayout(layout))
         dxRibbon1->setLayout(layout);
 }
 
 void TForm1::dxBarLargeButton1Click() {
     // An edit always takes place on the create card, so going there needs no mode check.
-    if (CardPanel1->ActiveCard() == SearchCard)
-        CardPanel1->setActiveCard(CreateCard);
+    showCreateCard();
 }
 
 void TForm1::dxBarLargeButton2Click() {
@@ -162,14 +160,11 @@ void TForm1::dxBarLargeButton2Click() {
 }
 
 void TForm1::dxBarLargeButtonAIClick() {
-    frmTaggerPro->show();
-    frmTaggerPro->raise();
-    frmTaggerPro->activateWindow();
+    emit taggerRequested();
 }
 
 void TForm1::dxBarLargeButton13Click() {
-    frmAIVidTagger->show();
-    frmAIVidTagger->raise();
+    emit videoTaggerRequested();
 }
 
 void TForm1::showGuarded(QDialog* dialog) {

@@ -1,10 +1,10 @@
 // The spell checker sits on the main window and decides, editor by editor, what is checked.
 #include "keyword_db/Unit1.h"
 
+#include "common/AppPaths.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/SpellChecker.h"
-#include "tagger/AITaggerPro.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -14,7 +14,7 @@
 #include <QTextEdit>
 
 void TForm1::buildSpellChecker() {
-    dxSpellChecker1 = new platform::SpellChecker(this);
+    dxSpellChecker1 = new platform::SpellChecker(common::programFolder(), this);
     dxSpellChecker1->setObjectName(QStringLiteral("dxSpellChecker1"));
     dxSpellChecker1->setDictionaryFiles(QStringLiteral("en_US.dic"), QStringLiteral("en_US.aff"));
     dxSpellChecker1->setUserDictionaryFile(QStringLiteral("User.dic"));
@@ -51,19 +51,24 @@ void TForm1::attachSpellChecker(const QList<QWidget*>& windows) {
 void TForm1::dxSpellChecker1CheckAsYouTypeStart(platform::SpellChecker* /*Sender*/,
                                                 QWidget* AControl, bool& AAllow) {
     const std::pair<QWidget*, QCheckBox*> switches[] = {
-        {cxTextEdit1, CheckBox1},
-        {cxMemo1, CheckBox2},
-        {cxRichEdit1, CheckBox3},
-        {cxRichEdit2, CheckBox4},
-        {cxTextEdit2, CheckBox5},
-        {cxTextEdit3, CheckBox6},
-        {frmTaggerPro ? frmTaggerPro->edtTitle : nullptr, CheckBox1}};
+        {cxTextEdit1, CheckBox1}, {cxMemo1, CheckBox2},     {cxRichEdit1, CheckBox3},
+        {cxRichEdit2, CheckBox4}, {cxTextEdit2, CheckBox5}, {cxTextEdit3, CheckBox6}};
     for (const auto& [editor, box] : switches) {
         if (editor && editor == AControl) {
             AAllow = box->isChecked();
             return;
         }
     }
+    for (const QPointer<QWidget>& editor : std::as_const(m_titleFollowers)) {
+        if (editor && editor == AControl) {
+            AAllow = CheckBox1->isChecked();
+            return;
+        }
+    }
+}
+
+void TForm1::followTitleSwitch(QWidget* editor) {
+    m_titleFollowers << editor;
 }
 
 void TForm1::CheckBox7PropertiesChange() {

@@ -3,12 +3,12 @@
 #include "Errors.h"
 #include "SpellHighlighter.h"
 #include "SpellWords.h"
-#include "common/AppPaths.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -82,7 +82,8 @@ struct SpellChecker::Watch {
     }
 };
 
-SpellChecker::SpellChecker(QObject* parent) : QObject(parent) {}
+SpellChecker::SpellChecker(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(folder) {}
 
 SpellChecker::~SpellChecker() {
     // The worker posts its hand-over to this object; it must be done before we go.
@@ -105,16 +106,15 @@ void SpellChecker::setUserDictionaryFile(const QString& fileName) {
 }
 
 QString SpellChecker::userDictionaryPath() const {
-    return common::joinStoredPath(common::programFolder(), m_userFile);
+    return QDir(m_folder).filePath(m_userFile);
 }
 
 void SpellChecker::start() {
     if (m_started)
         return;
     m_started = true;
-    const QString folder = common::programFolder();
-    const QString dic = common::joinStoredPath(folder, m_wordList);
-    const QString aff = common::joinStoredPath(folder, m_affixFile);
+    const QString dic = QDir(m_folder).filePath(m_wordList);
+    const QString aff = QDir(m_folder).filePath(m_affixFile);
     const QString user = userDictionaryPath();
     m_pending = std::async(std::launch::async, [dic, aff, user, this] {
         auto result = std::make_shared<LoadResult>();

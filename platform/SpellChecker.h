@@ -25,15 +25,15 @@ class DictionaryEncoding;
 // underlining misspelt words as the user types in the editors attached to it (one-line boxes,
 // memos and rich editors) and offering suggestions on right-click.
 //
-// File names are bare and resolved in the program folder. The dictionary is loaded on a worker
-// thread once the checker starts, so creating a window never waits for it; a call that needs an
-// answer (isCorrect, suggestions, addToUserDictionary) waits for the load instead. A missing
-// dictionary file leaves the checker quiet: every word counts as correct and nothing is
-// underlined.
+// File names are bare and resolved in the folder given at creation (the program folder). The
+// dictionary is loaded on a worker thread once the checker starts, so creating a window never
+// waits for it; a call that needs an answer (isCorrect, suggestions, addToUserDictionary) waits
+// for the load instead. A missing dictionary file leaves the checker quiet: every word counts as
+// correct and nothing is underlined.
 class SpellChecker : public QObject {
     Q_OBJECT
 public:
-    explicit SpellChecker(QObject* parent = nullptr);
+    explicit SpellChecker(const QString& folder, QObject* parent = nullptr);
     ~SpellChecker() override;
 
     // Before start(): the word list and affix file, and the user dictionary.
@@ -115,6 +115,8 @@ private:
     void replaceWord(QWidget* editor, int start, int length, const QString& expected,
                      const QString& replacement);
 
+    // Where the dictionary files are, with or without a trailing separator.
+    QString m_folder;
     QString m_wordList = QStringLiteral("en_US.dic");
     QString m_affixFile = QStringLiteral("en_US.aff");
     QString m_userFile = QStringLiteral("User.dic");

@@ -9,6 +9,8 @@ packages=(
     nlohmann-json3-dev libjpeg62-turbo-dev libpng-dev
     unzip
     libxcb1-dev
+    # The test script checks the C++ files' layout against .clang-format (version 14).
+    clang-format
     # The window-geometry test runs the program under a real window manager on its own X server.
     xvfb openbox qt6-qpa-plugins
 )

@@ -2,7 +2,6 @@
 // what happens when it is created, shown and closed.
 #include "tagger/AITaggerPro.h"
 
-#include "keyword_db/Unit1.h"
 #include "platform/CloudAI.h"
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
@@ -65,8 +64,9 @@ QString allPicturesFilter() {
 
 } // namespace
 
-TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
-    : TTaggerLayout(owner, QStringLiteral("frmTaggerPro"), QStringLiteral("AI Image Tagger"), 200) {
+TfrmTaggerPro::TfrmTaggerPro(QWidget* owner, common::MainWindowLink& mainWindow)
+    : TTaggerLayout(owner, QStringLiteral("frmTaggerPro"), QStringLiteral("AI Image Tagger"), 200),
+      m_mainWindow(mainWindow) {
     cxLabel18->setText(QStringLiteral("Model"));
     ModelCombo = new platform::EditListCombo(cxGroupBox2);
     ModelCombo->setObjectName(QStringLiteral("ModelCombo"));
@@ -118,11 +118,6 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner)
     wireOutputHandlers();
     wireAIHandlers();
     wireBatchHandlers();
-    if (Form1) {
-        // The program ends with the main window; this window's close handler must not run
-        // then, even when the platform closes every window on its way out.
-        connect(Form1, &TForm1::closed, this, [this] { m_programEnding = true; });
-    }
     FormCreate();
     bindMetadataEditor();
 }
@@ -164,6 +159,16 @@ void TfrmTaggerPro::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous())
         platform::runGuarded([this] { FormShow(); });
+}
+
+void TfrmTaggerPro::showAICounter(int count) {
+    lblAICount->setText(QString::number(count));
+}
+
+// The program ends with the main window; this window's close handler must not run then, even
+// when the platform closes every window on its way out.
+void TfrmTaggerPro::mainWindowClosed() {
+    m_programEnding = true;
 }
 
 void TfrmTaggerPro::closeEvent(QCloseEvent* event) {

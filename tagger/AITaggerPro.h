@@ -20,15 +20,22 @@ namespace tagger {
 struct PromptInput;
 }
 namespace common {
+class MainWindowLink;
 class MetadataEditor;
-}
+} // namespace common
 
 // The AI image tagger: a modeless window that tags one image, or a batch list of images, with
 // the AI service and hands the results on to the main window and to the agencies' upload files.
 class TfrmTaggerPro : public TTaggerLayout {
     Q_OBJECT
 public:
-    explicit TfrmTaggerPro(QWidget* owner = nullptr);
+    TfrmTaggerPro(QWidget* owner, common::MainWindowLink& mainWindow);
+
+    // The main window's AI counter changed: lblAICount shows it.
+    void showAICounter(int count);
+    // The main window closed and the program ends: the close handler no longer runs and
+    // waiting loops give up.
+    void mainWindowClosed();
 
     // The model chooser of the prompt settings; "Model".
     platform::EditListCombo* ModelCombo = nullptr;
@@ -182,6 +189,10 @@ public:
     // --- The batch run ---
     void btnBatchTaggingClick(); // "Batch Tagging", and "Cancel" while a run goes
 
+signals:
+    // A request was answered successfully; the main window counts it.
+    void AIRequestCounted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -227,6 +238,7 @@ private:
     // Counts loads that got past the existence test.
     int m_loadSerial = 0;
 
+    common::MainWindowLink& m_mainWindow;
     bool m_capsTaken = false;
     bool m_programEnding = false;
     // Set when "AI Tagging" starts a request and cleared when it completes or fails to start;

@@ -3,7 +3,6 @@
 #include "common/TextMarks.h"
 #include "tagger/AITaggerPro.h"
 
-#include "keyword_db/Unit1.h"
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
@@ -253,10 +252,7 @@ void TfrmTaggerPro::CloudAI1RequestComplete(
         dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
     returnToIdle();
     if (ARequestResult.Success) {
-        if (Form1) {
-            ++Form1->AICounter;
-            lblAICount->setText(QString::number(Form1->AICounter));
-        }
+        emit AIRequestCounted();
     } else {
         dxStatusBar1->setPanelText(0, requestErrorText(FLastHttpStatusCode));
     }

@@ -2,8 +2,8 @@
 // window's create card, bound a second time to this window's controls.
 #include "tagger/AITaggerPro.h"
 
+#include "common/MainWindowLink.h"
 #include "common/MetadataEditor.h"
-#include "keyword_db/Unit1.h"
 #include "platform/ControlEvents.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
@@ -17,12 +17,7 @@ void TfrmTaggerPro::bindMetadataEditor() {
     // The limits are the main window's, read at every event.
     metadataEditor = new MetadataEditor(
         {edtTitle, memDescription, memKeywords, Label7, Label12, Label9, cxCheckEdit},
-        [] {
-            return Form1 ? common::TextLimits{Form1->TitleMax, Form1->DescriptionMax,
-                                              Form1->KeywordsMax}
-                         : common::TextLimits{};
-        },
-        this);
+        [this] { return m_mainWindow.textLimits(); }, this);
 
     connect(edtTitle, &QLineEdit::textChanged, this, [this] { edtTitlePropertiesChange(); });
     connect(memDescription, &QPlainTextEdit::textChanged, this,

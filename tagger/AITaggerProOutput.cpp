@@ -2,10 +2,9 @@
 // from the focused row of the batch list, or one for every complete row of the list.
 #include "tagger/AITaggerPro.h"
 
+#include "common/MainWindowLink.h"
 #include "common/SummaryBlock.h"
 #include "common/TextMarks.h"
-#include "keyword_db/Unit1.h"
-#include "platform/CardPanel.h"
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
 #include "platform/Memo.h"
@@ -26,12 +25,6 @@ namespace {
 constexpr int kStandardAgency = 0;
 constexpr int kGettyAgency = 1;
 
-// The summary editor stands on the create card; a block should land where the user sees it.
-void showCreateCard() {
-    if (Form1->CardPanel1->ActiveCard() == Form1->SearchCard)
-        Form1->CardPanel1->setActiveCard(Form1->CreateCard);
-}
-
 bool hasSelectedRow(const platform::TableView* grid) {
     const QItemSelectionModel* selection = grid->selectionModel();
     return selection && selection->hasSelection();
@@ -43,12 +36,14 @@ bool holdsText(const platform::TableView* grid, int row, const platform::TableCo
            !common::isBlankOrControl(grid->value(row, column).toString());
 }
 
-// One row's block, shaped by the agency chosen.
-void appendRowBlock(const TfrmTaggerPro& form, common::SummaryWriter& out, int row) {
+// One row's block, shaped by the agency chosen. The summary editor stands on the create card;
+// a block should land where the user sees it.
+void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindow,
+                    common::SummaryWriter& out, int row) {
     const platform::TableView* grid = form.cxTableView1;
     const int agency = form.AgencyCombo->itemIndex();
     out.separator();
-    showCreateCard();
+    mainWindow.showCreateCard();
     out.setBold();
     // A typed agency text is neither of the known agencies: the block goes without a title.
     const QString title = grid->value(row, form.colTitle).toString();
@@ -104,9 +99,9 @@ void TfrmTaggerPro::AddBtnClick() {
         return;
     }
 
-    common::SummaryWriter out(*Form1->cxRichEdit2);
+    common::SummaryWriter out = m_mainWindow.batchSummaryWriter();
     out.separator();
-    showCreateCard();
+    m_mainWindow.showCreateCard();
     out.setBold();
     // Getty keeps titles as written; the other agencies take them in capitals.
     out.appendLine(
@@ -138,10 +133,10 @@ void TfrmTaggerPro::Copyrowdatatobatchsummary1Click() {
     if (!hasSelectedRow(grid))
         return;
     const int row = grid->focusedRecordIndex();
-    common::SummaryWriter out(*Form1->cxRichEdit2);
+    common::SummaryWriter out = m_mainWindow.batchSummaryWriter();
     if (grid->hasValue(row, colTitle) && grid->hasValue(row, colDescription) &&
         grid->hasValue(row, colKeywords))
-        appendRowBlock(*this, out, row);
+        appendRowBlock(*this, m_mainWindow, out, row);
     // Also without a block: the summary's current selection then loses its bold, italic,
     // underline and strike-through.
     out.setNormal();

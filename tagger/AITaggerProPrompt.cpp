@@ -3,7 +3,7 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
-#include "keyword_db/Unit1.h"
+#include "common/MainWindowLink.h"
 #include "tagger/Categories.h"
 #include "tagger/PromptBuilder.h"
 
@@ -20,8 +20,9 @@ tagger::PromptInput TfrmTaggerPro::promptInput(int From, int To, const QString& 
     input.exclude = exclude;
     input.people = people;
     input.deepVision = AgenticCombo->isChecked();
-    input.titleMax = Form1 ? Form1->TitleMax : 0;
-    input.descriptionMax = Form1 ? Form1->DescriptionMax : 0;
+    const common::TextLimits limits = m_mainWindow.textLimits();
+    input.titleMax = limits.title;
+    input.descriptionMax = limits.description;
     return input;
 }
 

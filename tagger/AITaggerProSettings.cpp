@@ -3,7 +3,8 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
-#include "keyword_db/Unit1.h"
+#include "common/MainWindowLink.h"
+#include "common/SettingsKeys.h"
 #include "platform/CloudAI.h"
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
@@ -27,59 +28,52 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+namespace settings = common::settings;
+
 namespace {
-const QString kWindowSection = QStringLiteral("frmAITagger");
-const QString kAISection = QStringLiteral("AISettings");
 const QString kFlashModel = QStringLiteral("gemini-3.5-flash");
 const QString kLiteModel = QStringLiteral("gemini-3.1-flash-lite");
-constexpr int kDesignedWidth = 1049;
-constexpr int kDesignedHeight = 855;
-
-QString settingsPath(const QString& folder) {
-    return (folder.isEmpty() ? common::programFolder() : folder) + QStringLiteral("SpellIni.ini");
-}
 } // namespace
 
 void TfrmTaggerPro::FormShow() {
     AppLocation = common::programFolder();
-    if (!m_capsTaken && Form1) {
-        // The caps follow the limits as the main window loaded them at start, which its own
-        // editors carry from then on; later changes of the limits do not reach them.
-        edtTitle->setMaxLength(Form1->cxTextEdit1->maxLength());
-        memDescription->setMaxLength(Form1->cxMemo1->maxLength());
+    if (!m_capsTaken) {
+        // The caps follow the limits as the main window loaded them at start; later changes
+        // of the limits do not reach them.
+        const common::MainWindowLink::InputCaps caps = m_mainWindow.inputCaps();
+        edtTitle->setMaxLength(caps.title);
+        memDescription->setMaxLength(caps.description);
         m_capsTaken = true;
     }
     {
-        const platform::IniFile ini(settingsPath(AppLocation));
+        const platform::IniFile ini(common::settingsFilePath(AppLocation));
         // All four stored values describe the frame, title bar and borders included, as the
         // close writes them, so that showing and closing leave them as they were. Without
         // them the client area takes its designed size where the window stands.
-        const QSize designed(kDesignedWidth, kDesignedHeight);
+        const QSize designed(settings::TaggerWidth.fallback, settings::TaggerHeight.fallback);
         m_frame->setMinimumFrameSize(designed);
-        if (ini.ValueExists(kWindowSection, QStringLiteral("Width"))) {
-            m_frame->setFrameGeometry(
-                QRect(ini.ReadInteger(kWindowSection, QStringLiteral("Left"), 10),
-                      ini.ReadInteger(kWindowSection, QStringLiteral("Top"), 10),
-                      ini.ReadInteger(kWindowSection, QStringLiteral("Width"), kDesignedWidth),
-                      ini.ReadInteger(kWindowSection, QStringLiteral("Height"), kDesignedHeight)));
+        if (settings::exists(ini, settings::TaggerWidth)) {
+            m_frame->setFrameGeometry(QRect(settings::read(ini, settings::TaggerLeft),
+                                            settings::read(ini, settings::TaggerTop),
+                                            settings::read(ini, settings::TaggerWidth),
+                                            settings::read(ini, settings::TaggerHeight)));
         } else {
             m_frame->setClientSize(designed);
         }
         readSettings(ini);
     }
     ClearInputs();
-    if (Form1) {
-        Label7->setText(QString::number(Form1->TitleMax));
-        Label12->setText(QString::number(Form1->DescriptionMax));
-    }
+    const common::TextLimits limits = m_mainWindow.textLimits();
+    Label7->setText(QString::number(limits.title));
+    Label12->setText(QString::number(limits.description));
     Label9->setText(QStringLiteral("0"));
     KeysFrom->setMaximum(KeysTo->value() - 2);
-    lblAICount->setText(QString::number(Form1 ? Form1->AICounter : 0));
+    showAICounter(m_mainWindow.aiCounter());
     if (AgencyCombo->itemIndex() == 1)
         btnOpenGettyEditor->setEnabled(true);
 
-    const QString key = Form1 ? Form1->APIKey : QStringLiteral("No");
-    if (key == QStringLiteral("No"))
+    const QString key = m_mainWindow.apiKey();
+    if (key == QLatin1String(settings::GeminiKey.fallback))
         platform::showMessage(QStringLiteral("You cannot use AI tagging without an API key\rPlease "
                                              "go to the Setting form and enter your API key"));
     else
@@ -92,42 +86,42 @@ void TfrmTaggerPro::FormShow() {
 
 // Every assignment that changes a control runs its rule at once.
 void TfrmTaggerPro::readSettings(const platform::IniFile& ini) {
-    AgencyCombo->setItemIndex(ini.ReadInteger(kAISection, QStringLiteral("AgencyIndex"), 0));
-    AgenticCombo->setChecked(ini.ReadBool(kAISection, QStringLiteral("AgenticChecked"), true));
-    ModelCombo->setItemIndex(ini.ReadInteger(kAISection, QStringLiteral("ModelIndex"), 0));
+    AgencyCombo->setItemIndex(settings::read(ini, settings::AgencyIndex));
+    AgenticCombo->setChecked(settings::read(ini, settings::AgenticChecked));
+    ModelCombo->setItemIndex(settings::read(ini, settings::ModelIndex));
     if (AgenticCombo->isChecked()) {
         ModelCombo->setItemIndex(0);
         ModelCombo->setEnabled(false);
     } else {
         ModelCombo->setEnabled(true);
     }
-    PeopleCheck->setChecked(ini.ReadBool(kAISection, QStringLiteral("PeopleCheck"), true));
-    CategoryCheck->setChecked(ini.ReadBool(kAISection, QStringLiteral("CategoryCheck"), true));
-    assignKeysFrom(ini.ReadInteger(kAISection, QStringLiteral("KeysFrom"), 39));
+    PeopleCheck->setChecked(settings::read(ini, settings::PeopleCheck));
+    CategoryCheck->setChecked(settings::read(ini, settings::CategoryCheck));
+    assignKeysFrom(settings::read(ini, settings::KeysFrom));
     // The keyword limit is applied right below, so the stored value is judged against the
     // limit of this showing, not of the last one.
-    assignKeysTo(ini.ReadInteger(kAISection, QStringLiteral("KeysTo"), 42), true);
-    colImage->setWidth(ini.ReadInteger(kAISection, QStringLiteral("ImageColumnWidth"), 64));
-    const int limit = Form1 ? Form1->KeywordsMax : 50;
+    assignKeysTo(settings::read(ini, settings::KeysTo), true);
+    colImage->setWidth(settings::read(ini, settings::ImageColumnWidth));
+    const int limit = m_mainWindow.textLimits().keywords;
     KeysFrom->setMaximum(std::max(limit, KeysFrom->minimum()));
     KeysTo->setMaximum(std::max(limit, KeysTo->minimum()));
 }
 
 void TfrmTaggerPro::FormClose() {
-    platform::IniFile ini(settingsPath(AppLocation));
+    platform::IniFile ini(common::settingsFilePath(AppLocation));
     const QRect frame = m_frame->frameGeometry();
-    ini.WriteInteger(kWindowSection, QStringLiteral("Width"), frame.width());
-    ini.WriteInteger(kWindowSection, QStringLiteral("Height"), frame.height());
-    ini.WriteInteger(kWindowSection, QStringLiteral("Left"), frame.x());
-    ini.WriteInteger(kWindowSection, QStringLiteral("Top"), frame.y());
-    ini.WriteInteger(kAISection, QStringLiteral("AgencyIndex"), AgencyCombo->itemIndex());
-    ini.WriteBool(kAISection, QStringLiteral("AgenticChecked"), AgenticCombo->isChecked());
-    ini.WriteInteger(kAISection, QStringLiteral("ModelIndex"), ModelCombo->itemIndex());
-    ini.WriteBool(kAISection, QStringLiteral("PeopleCheck"), PeopleCheck->isChecked());
-    ini.WriteBool(kAISection, QStringLiteral("CategoryCheck"), CategoryCheck->isChecked());
-    ini.WriteInteger(kAISection, QStringLiteral("KeysFrom"), KeysFrom->value());
-    ini.WriteInteger(kAISection, QStringLiteral("KeysTo"), KeysTo->value());
-    ini.WriteInteger(kAISection, QStringLiteral("ImageColumnWidth"), colImage->width());
+    settings::write(ini, settings::TaggerWidth, frame.width());
+    settings::write(ini, settings::TaggerHeight, frame.height());
+    settings::write(ini, settings::TaggerLeft, frame.x());
+    settings::write(ini, settings::TaggerTop, frame.y());
+    settings::write(ini, settings::AgencyIndex, AgencyCombo->itemIndex());
+    settings::write(ini, settings::AgenticChecked, AgenticCombo->isChecked());
+    settings::write(ini, settings::ModelIndex, ModelCombo->itemIndex());
+    settings::write(ini, settings::PeopleCheck, PeopleCheck->isChecked());
+    settings::write(ini, settings::CategoryCheck, CategoryCheck->isChecked());
+    settings::write(ini, settings::KeysFrom, KeysFrom->value());
+    settings::write(ini, settings::KeysTo, KeysTo->value());
+    settings::write(ini, settings::ImageColumnWidth, colImage->width());
 
     if (!FActiveBatchFile.isEmpty() && QFileInfo::exists(FActiveBatchFile)) {
         QFile upload(FActiveBatchFile);
@@ -210,8 +204,8 @@ void TfrmTaggerPro::ShutterCategory2PropertiesChange() {
 void TfrmTaggerPro::cxButton3Click() {
     PeopleCheck->setChecked(true);
     CategoryCheck->setChecked(true);
-    assignKeysFrom(39);
-    assignKeysTo(42, false);
+    assignKeysFrom(settings::KeysFrom.fallback);
+    assignKeysTo(settings::KeysTo.fallback, false);
     dsampleCombo->setCurrentIndex(0);
     edtConcept->clear();
     edtAddKeywords->clear();
@@ -233,10 +227,9 @@ void TfrmTaggerPro::ClearInputs() {
     memDescription->clear();
     edtTitle->clear();
     dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
-    if (Form1) {
-        Label7->setText(QString::number(Form1->TitleMax));
-        Label12->setText(QString::number(Form1->DescriptionMax));
-    }
+    const common::TextLimits limits = m_mainWindow.textLimits();
+    Label7->setText(QString::number(limits.title));
+    Label12->setText(QString::number(limits.description));
     Label9->setText(QStringLiteral("0"));
     edtTitle->setFocus();
 }
@@ -258,7 +251,7 @@ void TfrmTaggerPro::btnKeywordsCopyClick() {
 }
 
 void TfrmTaggerPro::btnHelpClick() {
-    Form1->ShowHTMLHelp(QStringLiteral("AI_Tagging"));
+    m_mainWindow.ShowHTMLHelp(QStringLiteral("AI_Tagging"));
 }
 
 void TfrmTaggerPro::PopupMenu1Popup(bool& allowPopup) {

@@ -1,8 +1,8 @@
 #include "tagger/DictEditUnit.h"
 
 #include "common/AppPaths.h"
+#include "common/MainWindowLink.h"
 #include "common/TextMarks.h"
-#include "keyword_db/Unit1.h"
 #include "platform/Errors.h"
 #include "platform/StatusBar.h"
 #include "platform/TextFile.h"
@@ -77,9 +77,10 @@ bool isEnter(const QKeyEvent* key) {
 }
 } // namespace
 
-TfrmDictEditor::TfrmDictEditor(QWidget* owner)
+TfrmDictEditor::TfrmDictEditor(QWidget* owner, common::MainWindowLink& mainWindow)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_mainWindow(mainWindow) {
     setObjectName(QStringLiteral("frmDictEditor"));
     setWindowTitle(QStringLiteral("Getty dictionary editor"));
     buildControls();
@@ -359,7 +360,7 @@ void TfrmDictEditor::btnCloseClick() {
 }
 
 void TfrmDictEditor::btnHelpClick() {
-    Form1->ShowHTMLHelp(QStringLiteral("Getty_Dictionary_Editor"));
+    m_mainWindow.ShowHTMLHelp(QStringLiteral("Getty_Dictionary_Editor"));
 }
 
 void TfrmDictEditor::btnUpdateSuggestClick() {

@@ -8,6 +8,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class WordListView;
+namespace common {
+class MainWindowLink;
+}
 namespace platform {
 class StatusBar;
 }
@@ -17,7 +20,7 @@ class StatusBar;
 class TfrmDictEditor : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDictEditor(QWidget* owner = nullptr);
+    TfrmDictEditor(QWidget* owner, common::MainWindowLink& mainWindow);
 
     // Columns of the two grids.
     static constexpr int colOld = 0;
@@ -72,6 +75,8 @@ protected:
 private:
     void buildControls();
     void mergeInto(bool corrections);
+
+    common::MainWindowLink& m_mainWindow;
 };
 
 extern TfrmDictEditor* frmDictEditor;

@@ -1,5 +1,6 @@
 #include "tagger/TaggerLayout.h"
 
+#include "common/SettingsKeys.h"
 #include "platform/EditListCombo.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
@@ -136,7 +137,7 @@ QWidget* TTaggerLayout::buildEditors() {
     edtTitle = named(new QLineEdit(panel), "edtTitle");
     column->addWidget(edtTitle);
     Label6 = label("Label6", QStringLiteral("Characters left:"), panel);
-    Label7 = label("Label7", QStringLiteral("80"), panel);
+    Label7 = label("Label7", QString::number(common::settings::TitleLimit.fallback), panel);
     counterRow(Label6, Label7);
 
     cxLabel6 = label("cxLabel6", QStringLiteral("Description"), panel);
@@ -146,7 +147,7 @@ QWidget* TTaggerLayout::buildEditors() {
     memDescription->setFixedHeight(97);
     column->addWidget(memDescription);
     Label11 = label("Label11", QStringLiteral("Characters left:"), panel);
-    Label12 = label("Label12", QStringLiteral("200"), panel);
+    Label12 = label("Label12", QString::number(common::settings::DescriptionLimit.fallback), panel);
     counterRow(Label11, Label12);
 
     cxLabel7 = label("cxLabel7", QStringLiteral("Keywords"), panel);

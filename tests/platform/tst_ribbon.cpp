@@ -1,4 +1,4 @@
-#include "app/RibbonIcons.h"
+#include "keyword_db/RibbonIcons.h"
 #include "platform/Ribbon.h"
 
 #include "PostedEvents.h"
@@ -49,8 +49,9 @@ public:
 
         platform::RibbonGroup* database =
             tagging->addGroup(QStringLiteral("Database"), QStringLiteral("Database"));
-        dropDown = database->addDropDown(QStringLiteral("dxBarSubItem1"),
-                                         QStringLiteral("Database"), app::ribbonIcon("database"));
+        dropDown =
+            database->addDropDown(QStringLiteral("dxBarSubItem1"), QStringLiteral("Database"),
+                                  keyword_db::ribbonIcon("database"));
         for (const auto& [name, caption] : {std::pair{"NewButton", "New"},
                                             {"dxBarButton2", "Open"},
                                             {"dxBarButton3", "Save As"}}) {
@@ -105,7 +106,7 @@ private:
                          const char* icon, const QKeySequence& key = QKeySequence()) {
         const QString objectName = QString::fromLatin1(name);
         RibbonButton* b = group->addLargeButton(objectName, QString::fromLatin1(caption),
-                                                app::ribbonIcon(QString::fromLatin1(icon)));
+                                                keyword_db::ribbonIcon(QString::fromLatin1(icon)));
         if (!key.isEmpty())
             b->setShortcut(key);
         QObject::connect(b, &QToolButton::clicked, [this, objectName] { fired << objectName; });
@@ -449,7 +450,7 @@ private slots:
         // The icon is really painted, at the layout's size.
         RibbonButton* search = w.find("dxBarLargeButton2");
         const QImage shot = search->grab().toImage();
-        const QImage icon = app::ribbonIcon("search").pixmap(iconSize).toImage();
+        const QImage icon = keyword_db::ribbonIcon("search").pixmap(iconSize).toImage();
         QVERIFY(findOpaquePixels(shot, icon) != QPoint(-1, -1));
     }
 
@@ -599,13 +600,13 @@ private slots:
     }
 
     void iconsAreDrawnForEveryName() {
-        const QStringList names = app::ribbonIconNames();
+        const QStringList names = keyword_db::ribbonIconNames();
         QCOMPARE(names, QStringList({"create", "search", "ai-image", "ai-video", "database", "new",
                                      "open", "save-as", "settings", "maintenance", "backup",
                                      "group-admin", "exit", "info", "help"}));
         QList<QImage> large;
         for (const QString& name : names) {
-            const QIcon icon = app::ribbonIcon(name);
+            const QIcon icon = keyword_db::ribbonIcon(name);
             QVERIFY2(!icon.isNull(), qPrintable(name));
             QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
             QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
@@ -639,8 +640,8 @@ private slots:
                 QVERIFY2(large.at(i) != large.at(j),
                          qPrintable(names.at(i) + " == " + names.at(j)));
 
-        QVERIFY(app::ribbonIcon(QStringLiteral("no-such-icon")).isNull());
-        QVERIFY(app::ribbonIcon(QString()).isNull());
+        QVERIFY(keyword_db::ribbonIcon(QStringLiteral("no-such-icon")).isNull());
+        QVERIFY(keyword_db::ribbonIcon(QString()).isNull());
     }
 };
 

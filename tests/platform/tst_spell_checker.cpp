@@ -192,12 +192,12 @@ private slots:
     void wordVerdicts() {
         QFETCH(QString, word);
         QFETCH(bool, correct);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         QCOMPARE(checker.isCorrect(word), correct);
     }
 
     void suggestionsOfferTheRightWord() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         QVERIFY(
             checker.suggestions(QStringLiteral("speling")).contains(QStringLiteral("spelling")));
         QVERIFY(checker.suggestions(QStringLiteral("photograhper"))
@@ -228,7 +228,7 @@ private slots:
         QFETCH(QString, foreign);
         m_folder->write(QStringLiteral("mini.aff"), aff);
         m_folder->write(QStringLiteral("mini.dic"), dic);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.setDictionaryFiles(QStringLiteral("mini.dic"), QStringLiteral("mini.aff"));
         QVERIFY(checker.isAvailable());
         QVERIFY(checker.isCorrect(known));
@@ -245,7 +245,7 @@ private slots:
 
     // Creating the windows must not wait for the dictionary: it arrives later on this thread.
     void loadHappensInTheBackground() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         bool loaded = false;
         connect(&checker, &SpellChecker::loaded, this, [&] { loaded = true; });
         checker.start();
@@ -264,7 +264,7 @@ private slots:
     }
     void editorsUnderlineMisspeltWords() {
         QFETCH(QString, kind);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         // As in a window: the editor among other controls, and drawn while the user types in
         // it, that is with the focus.
         QWidget window;
@@ -305,7 +305,7 @@ private slots:
     void typingIsCheckedAsItChanges_data() { editorsUnderlineMisspeltWords_data(); }
     void typingIsCheckedAsItChanges() {
         QFETCH(QString, kind);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         holdIdleClock(checker);
         auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
         QCOMPARE(checker.misspelledRanges(editor.get()), (Ranges{{5, 3}}));
@@ -338,7 +338,7 @@ private slots:
     }
     void typingOnABusyMachineIsCheckedInIdleTime() {
         QFETCH(QString, kind);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         qint64 now = 0;
         checker.setIdleClock([&now] { return now += 3; }); // every look finds 3 ms gone
         auto editor = typedEditor(checker, kind, QStringLiteral("good wrd"));
@@ -349,7 +349,7 @@ private slots:
 
     // The underline lives in the layout only: what the document holds stays as it was.
     void richTextKeepsItsOwnFormats() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         holdIdleClock(checker);
         checker.waitUntilLoaded();
         QTextEdit editor;
@@ -392,7 +392,7 @@ private slots:
     }
 
     void oneLineBoxKeepsTextAndHistory() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QLineEdit line;
         line.setText(QStringLiteral("sunny beachh sand"));
@@ -411,7 +411,7 @@ private slots:
     }
 
     void addToDictionaryWritesUserFile() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         QLineEdit line;
         QTextEdit rich;
         line.setText(QStringLiteral("Quillmarkz stock"));
@@ -437,7 +437,7 @@ private slots:
         QTRY_VERIFY(!checker.hasPendingChecks(&rich));
         QCOMPARE(checker.misspelledRanges(&rich), Ranges());
 
-        SpellChecker next;
+        SpellChecker next(m_folder->path());
         QVERIFY(next.isCorrect(QStringLiteral("Quillmarkz")));
         QVERIFY(next.isCorrect(QStringLiteral("fotostok")));
         QVERIFY(!next.isCorrect(QStringLiteral("fotostokk")));
@@ -462,7 +462,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, afterAdding);
         m_folder->write(QStringLiteral("User.dic"), content);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         QVERIFY(checker.isCorrect(QStringLiteral("Quillmarkz")));
         QVERIFY(checker.isCorrect(QStringLiteral("fotostok")));
         QVERIFY(!checker.isCorrect(QStringLiteral("zzyzx")));
@@ -473,7 +473,7 @@ private slots:
     }
 
     void startOfCheckDecidesPerEditor() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         QLineEdit title;
         QPlainTextEdit description;
         bool titleBox = false; // stands for the window's check box of the title editor
@@ -513,7 +513,7 @@ private slots:
     }
 
     void startOfCheckIsAskedOnFocus() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QWidget window;
         auto* first = new QLineEdit(&window);
@@ -544,7 +544,7 @@ private slots:
     }
 
     void checkAsYouTypeOffClearsEverything() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         int asked = 0;
         connect(&checker, &SpellChecker::CheckAsYouTypeStart, this,
@@ -592,7 +592,7 @@ private slots:
         QFETCH(QStringList, remove);
         for (const QString& name : remove)
             QVERIFY(QFile::remove(m_folder->file(name)));
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         auto editor = makeEditor(QStringLiteral("rich"));
         QLineEdit line;
         checker.attach(editor.get());
@@ -618,7 +618,7 @@ private slots:
     }
     void contextMenuReplacesThatWordOnly() {
         QFETCH(QString, kind);
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         auto editor = makeEditor(kind);
         const QString text = QStringLiteral("my speling and speling again");
@@ -663,7 +663,7 @@ private slots:
     }
 
     void contextMenuOnCorrectWordIsTheEditorsOwn() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QLineEdit line;
         line.setText(QStringLiteral("good wrd"));
@@ -678,7 +678,7 @@ private slots:
     }
 
     void contextMenuAddsToDictionary() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QTextEdit rich;
         QLineEdit other;
@@ -704,7 +704,7 @@ private slots:
     }
 
     void suggestionKeepsTheWordsLook() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QTextEdit rich;
         rich.resize(400, 100);
@@ -733,7 +733,7 @@ private slots:
     // one millisecond on, so it counts the checking work, and machine load cannot change what
     // a slice covers. How long real checking takes is bench_spell_checker's matter.
     void bigSummaryStaysResponsive() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         qint64 now = 0;
         checker.setIdleClock([&now] { return ++now; });
         checker.waitUntilLoaded();
@@ -779,7 +779,7 @@ private slots:
     }
 
     void detachedOrDestroyedEditorsAreLetGo() {
-        SpellChecker checker;
+        SpellChecker checker(m_folder->path());
         checker.waitUntilLoaded();
         QTextEdit rich;
         rich.setPlainText(QStringLiteral("wrng"));

@@ -1,4 +1,4 @@
-#include "app/RibbonIcons.h"
+#include "keyword_db/RibbonIcons.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-namespace app {
+namespace keyword_db {
 
 namespace {
 
@@ -390,4 +390,4 @@ QStringList ribbonIconNames() {
     return names;
 }
 
-} // namespace app
+} // namespace keyword_db

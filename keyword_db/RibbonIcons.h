@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace app {
+namespace keyword_db {
 
 // The ribbon's pictures, drawn in code. Each icon holds 16, 24, 32, 48 and 64 pixel images
 // (32 for the large buttons, 16 for the simplified layout, the rest for high-density screens).
@@ -16,4 +16,4 @@ QIcon ribbonIcon(const QString& name);
 // Every name ribbonIcon() knows, in the order above.
 QStringList ribbonIconNames();
 
-} // namespace app
+} // namespace keyword_db
