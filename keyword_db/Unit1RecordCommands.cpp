@@ -57,32 +57,17 @@ int currentId(platform::Query* query) {
 } // namespace
 
 void TForm1::bindRecordCommands() {
-    const auto click = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    click(Button3, &TForm1::Button3Click);
-    click(CancelBtn, &TForm1::CancelBtnClick);
-    click(ExportBtn, &TForm1::ExportBtnClick);
-    click(SelectAllBtn, &TForm1::SelectAllBtnClick);
-    const auto item = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    item(EditRecord, &TForm1::EditRecordClick);
-    item(ExportRecord, &TForm1::ExportRecordClick);
-    item(DeleteRecord, &TForm1::DeleteRecordClick);
-    connect(GridPopup, &QMenu::aboutToShow, this,
-            [this] { platform::runGuarded([this] { GridPopupPopup(); }); });
-    platform::onKeyDown(cxTextEdit4, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit4KeyDown(Key, Shift);
-    });
-    platform::onKeyDown(cxTextEdit5, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit5KeyDown(Key, Shift);
-    });
-    platform::onKeyDown(cxTextEdit7, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit7KeyDown(Key, Shift);
-    });
+    platform::connectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    platform::connectHandler(CancelBtn, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
+    platform::connectHandler(ExportBtn, &QPushButton::clicked, this, &TForm1::ExportBtnClick);
+    platform::connectHandler(SelectAllBtn, &QPushButton::clicked, this, &TForm1::SelectAllBtnClick);
+    platform::connectHandler(EditRecord, &QAction::triggered, this, &TForm1::EditRecordClick);
+    platform::connectHandler(ExportRecord, &QAction::triggered, this, &TForm1::ExportRecordClick);
+    platform::connectHandler(DeleteRecord, &QAction::triggered, this, &TForm1::DeleteRecordClick);
+    platform::connectHandler(GridPopup, &QMenu::aboutToShow, this, &TForm1::GridPopupPopup);
+    platform::onKeyDown(cxTextEdit4, this, &TForm1::cxTextEdit4KeyDown);
+    platform::onKeyDown(cxTextEdit5, this, &TForm1::cxTextEdit5KeyDown);
+    platform::onKeyDown(cxTextEdit7, this, &TForm1::cxTextEdit7KeyDown);
 }
 
 void TForm1::Button3Click() {

@@ -50,18 +50,14 @@ QString categoryCellText(const QString& answered) {
 } // namespace
 
 void TfrmTaggerPro::wireAIHandlers() {
-    connect(cxButton5, &QPushButton::clicked, this,
-            [this] { platform::runGuarded([this] { cxButton5Click(); }); });
-    connect(CloudAI1, &platform::CloudAI::Executed, this,
-            [this](const platform::CloudAI::Response* response, int status, const QString& result) {
-                platform::runGuarded([&] { CloudAI1Executed(response, status, result); });
-            });
-    connect(CloudAI1, &platform::CloudAI::RequestComplete, this,
-            [this](const platform::CloudAI::RequestResult& result) {
-                platform::runGuarded([&] { CloudAI1RequestComplete(result); });
-            });
-    connect(CloudAI1, &platform::CloudAI::RequestsComplete, this,
-            [this] { platform::runGuarded([this] { CloudAI1RequestsComplete(); }); });
+    platform::connectHandler(cxButton5, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::cxButton5Click);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::Executed, this,
+                             &TfrmTaggerPro::CloudAI1Executed);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::RequestComplete, this,
+                             &TfrmTaggerPro::CloudAI1RequestComplete);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::RequestsComplete, this,
+                             &TfrmTaggerPro::CloudAI1RequestsComplete);
 }
 
 QString TfrmTaggerPro::tagCacheFileName() {

@@ -76,17 +76,15 @@ void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindo
 } // namespace
 
 void TfrmTaggerPro::wireOutputHandlers() {
-    const auto guarded = [this](void (TfrmTaggerPro::*handler)()) {
-        return [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::AddBtnClick));
-    connect(Copyrowdatatobatchsummary1, &QAction::triggered, this,
-            guarded(&TfrmTaggerPro::Copyrowdatatobatchsummary1Click));
-    connect(Populatebatchsummary1, &QAction::triggered, this,
-            guarded(&TfrmTaggerPro::Populatebatchsummary1Click));
-    connect(btnCreateCSV, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::btnCreateCSVClick));
-    connect(btnOpenGettyEditor, &QPushButton::clicked, this,
-            guarded(&TfrmTaggerPro::btnOpenGettyEditorClick));
+    platform::connectHandler(AddBtn, &QPushButton::clicked, this, &TfrmTaggerPro::AddBtnClick);
+    platform::connectHandler(Copyrowdatatobatchsummary1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Copyrowdatatobatchsummary1Click);
+    platform::connectHandler(Populatebatchsummary1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Populatebatchsummary1Click);
+    platform::connectHandler(btnCreateCSV, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnCreateCSVClick);
+    platform::connectHandler(btnOpenGettyEditor, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnOpenGettyEditorClick);
 }
 
 void TfrmTaggerPro::AddBtnClick() {

@@ -57,10 +57,10 @@ public:
     void btnUpdateBlacklistClick();
     void btnCloseClick();
     void btnHelpClick();
-    // Each returns true when it consumed the key.
-    bool edtWordKeyPress(QChar Key);
-    bool edtWordCorrectKeyPress(QChar Key);
-    bool edtBlacklistedKeyPress(QChar Key);
+    // Enter arrives as '\r'; setting Key to QChar() consumes it.
+    void edtWordKeyPress(QChar& Key);
+    void edtWordCorrectKeyPress(QChar& Key);
+    void edtBlacklistedKeyPress(QChar& Key);
 
     void ShowListCounts();
     void LoadDictionary();
