@@ -397,7 +397,7 @@ void TForm1::showCurrentRecord() {
 }
 
 QString TForm1::editMode() const {
-    return StatusBar1->panelText(2);
+    return StatusBar1->panelText(ModePanel);
 }
 
 void TForm1::ExitBtnClick() {

@@ -111,7 +111,7 @@ void TForm1::Button3Click() {
         PopuniGroupCombo(GroupCombo);
         ClearCreateInputs();
         cxTextEdit1->setFocus();
-        StatusBar1->setPanelText(2, kBrowse);
+        StatusBar1->setPanelText(ModePanel, kBrowse);
         showStoredRecord();
         return;
     }
@@ -141,14 +141,14 @@ void TForm1::Button3Click() {
     Button3->setText(kAddCaption);
     if (query->Active())
         query->Locate(QStringLiteral("ID"), RecordID);
-    StatusBar1->setPanelText(2, kBrowse);
+    StatusBar1->setPanelText(ModePanel, kBrowse);
     if (failure)
         std::rethrow_exception(failure);
 
     GroupCombo->setCurrentIndex(-1);
     GroupCombo->clearEditText();
     emptySummaryStream();
-    StatusBar1->setPanelText(2, kBrowse);
+    StatusBar1->setPanelText(ModePanel, kBrowse);
     showStoredRecord();
 }
 
@@ -161,7 +161,7 @@ void TForm1::showStoredRecord() {
 void TForm1::CancelBtnClick() {
     if (Button3->text() == kUpdateCaption) {
         Button3->setText(kAddCaption);
-        StatusBar1->setPanelText(2, kBrowse);
+        StatusBar1->setPanelText(ModePanel, kBrowse);
     }
     cxRichEdit2->clearAll();
     ClearCreateInputs();
@@ -178,7 +178,7 @@ void TForm1::EditRecordClick() {
     // closing the program. The record already being edited is not asked about.
     if (editMode() != kEdit && !summaryMayBeLost())
         return;
-    StatusBar1->setPanelText(2, kEdit);
+    StatusBar1->setPanelText(ModePanel, kEdit);
     // The viewer's marks must not be carried into the summary.
     if (YellowActive)
         RemoveYellowHighlights();

@@ -142,10 +142,10 @@ void TfrmTaggerPro::btnLoadImagesClick() {
         cxTableView1->setValue(row, colImage, BitmapToImageValue(thumbnail));
         cxTableView1->setValue(row, colFileName, path);
         dxStatusBar1->setPanelText(
-            0, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
+            ActivityPanel, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
         QCoreApplication::processEvents();
     }
-    dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
 }
 
 // --- one row ----------------------------------------------------------------------------------
@@ -234,7 +234,7 @@ void TfrmTaggerPro::btnUpdateGirdRowClick() {
     cxTableView1->setValue(target, colTitle, edtTitle->text());
     cxTableView1->setValue(target, colDescription, memDescription->toPlainText());
     cxTableView1->setValue(target, colKeywords, memKeywords->plainText());
-    if (AgencyCombo->itemIndex() != 1) {
+    if (AgencyCombo->itemIndex() != GettyAgency) {
         cxTableView1->setValue(target, colAdobeCat, AdobeCategory->currentText());
         cxTableView1->setValue(target, colShutter1, ShutterCategory1->currentText());
         cxTableView1->setValue(target, colShutter2, ShutterCategory2->currentText());

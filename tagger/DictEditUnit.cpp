@@ -209,8 +209,9 @@ void TfrmDictEditor::FormShow() {
 }
 
 void TfrmDictEditor::ShowListCounts() {
-    dxStatusBar1->setPanelText(2, QString::number(tvDict->rows()->rowCount()));
-    dxStatusBar1->setPanelText(4, QString::number(tvBlackList->rows()->rowCount()));
+    dxStatusBar1->setPanelText(DictionaryCountPanel, QString::number(tvDict->rows()->rowCount()));
+    dxStatusBar1->setPanelText(BlacklistCountPanel,
+                               QString::number(tvBlackList->rows()->rowCount()));
 }
 
 void TfrmDictEditor::LoadDictionary() {

@@ -47,6 +47,14 @@ public:
     QPushButton* btnClose = nullptr;
     QPushButton* btnSave = nullptr;
     platform::StatusBar* dxStatusBar1 = nullptr;
+    // The panels of dxStatusBar1, in their order on the bar.
+    enum StatusPanel {
+        HintPanel,            // "Delete record (Ctrl+Del)"
+        DictionaryLabelPanel, // "Dictionary items:"
+        DictionaryCountPanel, // entries of the corrections list
+        BlacklistLabelPanel,  // "Blacklist items:"
+        BlacklistCountPanel,  // entries of the blacklist
+    };
     platform::FileDialogRequest OpenFileDialog1;
 
     void FormShow();
