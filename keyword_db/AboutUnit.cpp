@@ -143,12 +143,11 @@ TAboutFrm::TAboutFrm(QWidget* owner)
     body->addWidget(cxButton1, 0, Qt::AlignRight);
     root->addLayout(body, 1);
 
-    connect(LinkLabel1, &platform::LinkLabel::clicked, this,
-            [this] { platform::runGuarded([this] { LinkLabel1Click(); }); });
-    connect(LinkLabel2, &platform::LinkLabel::clicked, this,
-            [this] { platform::runGuarded([this] { LinkLabel2Click(); }); });
-    connect(cxButton1, &QPushButton::clicked, this,
-            [this] { platform::runGuarded([this] { cxButton1Click(); }); });
+    platform::connectHandler(LinkLabel1, &platform::LinkLabel::clicked, this,
+                             &TAboutFrm::LinkLabel1Click);
+    platform::connectHandler(LinkLabel2, &platform::LinkLabel::clicked, this,
+                             &TAboutFrm::LinkLabel2Click);
+    platform::connectHandler(cxButton1, &QPushButton::clicked, this, &TAboutFrm::cxButton1Click);
 }
 
 QString TAboutFrm::infoPageAddress() {
@@ -187,15 +186,15 @@ void TAboutFrm::FormShow() {
     auto* download = new platform::HttpGet(QUrl(address), options, this);
     ++g_downloads;
     connect(download, &QObject::destroyed, [] { --g_downloads; });
-    connect(download, &platform::HttpGet::finished, this,
-            [this, download](const platform::HttpGet::Answer& answer) {
-                download->deleteLater();
-                // The download fails silently, in the hand-over too.
-                try {
-                    InfoHandOver(answer.status, answer.contentType, answer.body);
-                } catch (...) {
-                }
-            });
+    platform::connectHandler(download, &platform::HttpGet::finished, this,
+                             [this, download](const platform::HttpGet::Answer& answer) {
+                                 download->deleteLater();
+                                 // The download fails silently, in the hand-over too.
+                                 try {
+                                     InfoHandOver(answer.status, answer.contentType, answer.body);
+                                 } catch (...) {
+                                 }
+                             });
 }
 
 void TAboutFrm::InfoHandOver(int statusCode, const QByteArray& contentType,

@@ -135,15 +135,11 @@ TBackupForm::TBackupForm(QWidget* owner)
     RestoreDialog1.mode = platform::FileDialogRequest::Mode::Open;
     RestoreDialog1.filter = QStringLiteral("Backup Archive (*.zip)");
 
-    const auto wire = [this](QPushButton* b, void (TBackupForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    wire(cxButton2, &TBackupForm::cxButton2Click);
-    wire(BackupBtn, &TBackupForm::BackupBtnClick);
-    wire(cxButton3, &TBackupForm::cxButton3Click);
-    wire(btnHelp, &TBackupForm::btnHelpClick);
-    wire(cxButton1, &TBackupForm::cxButton1Click);
+    platform::connectHandler(cxButton2, &QPushButton::clicked, this, &TBackupForm::cxButton2Click);
+    platform::connectHandler(BackupBtn, &QPushButton::clicked, this, &TBackupForm::BackupBtnClick);
+    platform::connectHandler(cxButton3, &QPushButton::clicked, this, &TBackupForm::cxButton3Click);
+    platform::connectHandler(btnHelp, &QPushButton::clicked, this, &TBackupForm::btnHelpClick);
+    platform::connectHandler(cxButton1, &QPushButton::clicked, this, &TBackupForm::cxButton1Click);
 }
 
 void TBackupForm::showEvent(QShowEvent* event) {

@@ -144,5 +144,6 @@ bool TDM::comparesGroupsByBytes() const {
 
 void TDM::showRecordCount() {
     if (Form1)
-        Form1->StatusBar1->setPanelText(6, QString::number(FDQuery1->RecordCount()));
+        Form1->StatusBar1->setPanelText(TForm1::RecordCountPanel,
+                                        QString::number(FDQuery1->RecordCount()));
 }

@@ -142,18 +142,14 @@ TGroupFrm::TGroupFrm(QWidget* owner)
     bottom->addWidget(CloseBtn);
     root->addLayout(bottom);
 
-    connect(FromGroupCombo, &QComboBox::editTextChanged, this,
-            [this] { FromGroupComboPropertiesChange(); });
-    connect(ToGroupCombo, &QComboBox::editTextChanged, this,
-            [this] { ToGroupComboPropertiesChange(); });
-    const auto wire = [this](QPushButton* b, void (TGroupFrm::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    wire(deleteBtn, &TGroupFrm::deleteBtnClick);
-    wire(MoveBtn, &TGroupFrm::MoveBtnClick);
-    wire(btnHelp, &TGroupFrm::btnHelpClick);
-    wire(CloseBtn, &TGroupFrm::CloseBtnClick);
+    platform::connectHandler(FromGroupCombo, &QComboBox::editTextChanged, this,
+                             &TGroupFrm::FromGroupComboPropertiesChange);
+    platform::connectHandler(ToGroupCombo, &QComboBox::editTextChanged, this,
+                             &TGroupFrm::ToGroupComboPropertiesChange);
+    platform::connectHandler(deleteBtn, &QPushButton::clicked, this, &TGroupFrm::deleteBtnClick);
+    platform::connectHandler(MoveBtn, &QPushButton::clicked, this, &TGroupFrm::MoveBtnClick);
+    platform::connectHandler(btnHelp, &QPushButton::clicked, this, &TGroupFrm::btnHelpClick);
+    platform::connectHandler(CloseBtn, &QPushButton::clicked, this, &TGroupFrm::CloseBtnClick);
 }
 
 int TGroupFrm::itemIndex(const QComboBox* combo) {

@@ -177,24 +177,23 @@ TSettingsFrm::TSettingsFrm(QWidget* owner)
     bottom->addWidget(cxButton1);
     root->addLayout(bottom);
 
-    const auto wire = [this](QPushButton* b, void (TSettingsFrm::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    wire(cxButton5, &TSettingsFrm::cxButton5Click);
-    wire(cxButton2, &TSettingsFrm::cxButton2Click);
-    wire(cxButton4, &TSettingsFrm::cxButton4Click);
-    wire(cxButton3, &TSettingsFrm::cxButton3Click);
-    wire(cxButton6, &TSettingsFrm::cxButton6Click);
-    wire(cxButton8, &TSettingsFrm::cxButton8Click);
-    wire(cxButton9, &TSettingsFrm::cxButton9Click);
-    wire(cxButton7, &TSettingsFrm::cxButton7Click);
-    wire(cxButton10, &TSettingsFrm::cxButton10Click);
-    wire(btnResetAICount, &TSettingsFrm::btnResetAICountClick);
-    wire(cxButton11, &TSettingsFrm::cxButton11Click);
-    wire(cxButton1, &TSettingsFrm::cxButton1Click);
-    connect(LinkLabel1, &platform::LinkLabel::clicked, this,
-            [this] { platform::runGuarded([this] { LinkLabel1Click(); }); });
+    platform::connectHandler(cxButton5, &QPushButton::clicked, this, &TSettingsFrm::cxButton5Click);
+    platform::connectHandler(cxButton2, &QPushButton::clicked, this, &TSettingsFrm::cxButton2Click);
+    platform::connectHandler(cxButton4, &QPushButton::clicked, this, &TSettingsFrm::cxButton4Click);
+    platform::connectHandler(cxButton3, &QPushButton::clicked, this, &TSettingsFrm::cxButton3Click);
+    platform::connectHandler(cxButton6, &QPushButton::clicked, this, &TSettingsFrm::cxButton6Click);
+    platform::connectHandler(cxButton8, &QPushButton::clicked, this, &TSettingsFrm::cxButton8Click);
+    platform::connectHandler(cxButton9, &QPushButton::clicked, this, &TSettingsFrm::cxButton9Click);
+    platform::connectHandler(cxButton7, &QPushButton::clicked, this, &TSettingsFrm::cxButton7Click);
+    platform::connectHandler(cxButton10, &QPushButton::clicked, this,
+                             &TSettingsFrm::cxButton10Click);
+    platform::connectHandler(btnResetAICount, &QPushButton::clicked, this,
+                             &TSettingsFrm::btnResetAICountClick);
+    platform::connectHandler(cxButton11, &QPushButton::clicked, this,
+                             &TSettingsFrm::cxButton11Click);
+    platform::connectHandler(cxButton1, &QPushButton::clicked, this, &TSettingsFrm::cxButton1Click);
+    platform::connectHandler(LinkLabel1, &platform::LinkLabel::clicked, this,
+                             &TSettingsFrm::LinkLabel1Click);
 }
 
 QString TSettingsFrm::apiKeyPage() {

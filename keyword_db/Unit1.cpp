@@ -7,6 +7,7 @@
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
 #include "platform/EditListCombo.h"
+#include "platform/Errors.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
 #include "platform/Ribbon.h"
@@ -224,7 +225,8 @@ QWidget* TForm1::buildCreateCard() {
     CheckBox7->setFocusPolicy(Qt::ClickFocus);
     CheckBox7->setChecked(true);
     controlLayout->addWidget(CheckBox7);
-    connect(CheckBox7, &QCheckBox::toggled, this, [this] { CheckBox7PropertiesChange(); });
+    platform::connectHandler(CheckBox7, &QCheckBox::toggled, this,
+                             &TForm1::CheckBox7PropertiesChange);
 
     auto* enable = new QGroupBox(QStringLiteral("Enable Spellcheck for"), card);
     auto* enableLayout = new QGridLayout(enable);
@@ -242,7 +244,7 @@ QWidget* TForm1::buildCreateCard() {
     }
 
     ExitBtn = named(new QPushButton(QStringLiteral("Exit"), card), "ExitBtn");
-    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    platform::connectHandler(ExitBtn, &QPushButton::clicked, this, &TForm1::ExitBtnClick);
 
     // Search and replace in the summary; neither box is reached by Tab.
     auto* searchReplace = new QGroupBox(QStringLiteral("Search and Replace"), card);
@@ -395,7 +397,7 @@ void TForm1::showCurrentRecord() {
 }
 
 QString TForm1::editMode() const {
-    return StatusBar1->panelText(2);
+    return StatusBar1->panelText(ModePanel);
 }
 
 void TForm1::ExitBtnClick() {

@@ -67,6 +67,16 @@ public:
     QWidget* CreateCard = nullptr;
     QWidget* SearchCard = nullptr;
     platform::StatusBar* StatusBar1 = nullptr;
+    // The panels of StatusBar1, in their order on the bar.
+    enum StatusPanel {
+        ActivityPanel,      // what the window is doing: "Ready ...", "Searching..."
+        ModeLabelPanel,     // "Mode:"
+        ModePanel,          // the Edit mode, "BROWSE" or "EDIT"
+        DatabaseLabelPanel, // "Database:"
+        DatabasePanel,      // file name of the open database
+        RecordsLabelPanel,  // "Records:"
+        RecordCountPanel,   // rows of the current result
+    };
     // Ribbon.
     platform::Ribbon* dxRibbon1 = nullptr;
     platform::RibbonButton* dxBarLargeButton1 = nullptr;  // Create (F1)

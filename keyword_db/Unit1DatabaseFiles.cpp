@@ -148,7 +148,7 @@ void TForm1::dxBarButton2Click() {
                             [this] { PopuniGroupCombo(GroupCombo); });
             throw;
         }
-        StatusBar1->setPanelText(4, common::fileNameOf(path));
+        StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(path));
     }
     removePlaceholder();
 }
@@ -234,7 +234,7 @@ void TForm1::dxBarLargeButton10Click() {
         reopenError = std::current_exception();
     }
     records->EnableControls();
-    StatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
     if (maintenanceError)
         std::rethrow_exception(maintenanceError);
     if (reopenError)

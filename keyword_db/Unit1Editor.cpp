@@ -20,22 +20,24 @@ void TForm1::bindMetadataEditor() {
         },
         this);
 
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] { cxTextEdit1PropertiesChange(); });
-    connect(cxMemo1, &QPlainTextEdit::textChanged, this, [this] { cxMemo1PropertiesChange(); });
-    connect(metadataEditor, &MetadataEditor::keywordValueChanged, this,
-            [this] { cxRichEdit1PropertiesEditValueChanged(); });
-    platform::onKeyPress(cxRichEdit1, [this](QChar& Key) { cxRichEdit1KeyPress(Key); });
-    platform::onExit(cxRichEdit1, [this] { cxRichEdit1Exit(); });
-    connect(cxRichEdit1, &platform::RichEdit::clicked, this, [this] { cxRichEdit1Click(); });
-    connect(cxRichEdit1, &platform::RichEdit::doubleClicked, this,
-            [this] { cxRichEdit1DblClick(); });
-    platform::onKeyPress(cxCheckEdit, [this](QChar& Key) { cxCheckEditKeyPress(Key); });
-    connect(cxCheckEdit, &QLineEdit::textChanged, this, [this] { cxCheckEditPropertiesChange(); });
-    platform::onKeyUp(cxCheckEdit, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxCheckEditKeyUp(Key, Shift);
-    });
-    platform::onKeyPress(cxTextEdit2, [this](QChar& Key) { cxTextEdit2KeyPress(Key); });
-    platform::onKeyPress(cxTextEdit3, [this](QChar& Key) { cxTextEdit3KeyPress(Key); });
+    platform::connectHandler(cxTextEdit1, &QLineEdit::textChanged, this,
+                             &TForm1::cxTextEdit1PropertiesChange);
+    platform::connectHandler(cxMemo1, &QPlainTextEdit::textChanged, this,
+                             &TForm1::cxMemo1PropertiesChange);
+    platform::connectHandler(metadataEditor, &MetadataEditor::keywordValueChanged, this,
+                             &TForm1::cxRichEdit1PropertiesEditValueChanged);
+    platform::onKeyPress(cxRichEdit1, this, &TForm1::cxRichEdit1KeyPress);
+    platform::onExit(cxRichEdit1, this, &TForm1::cxRichEdit1Exit);
+    platform::connectHandler(cxRichEdit1, &platform::RichEdit::clicked, this,
+                             &TForm1::cxRichEdit1Click);
+    platform::connectHandler(cxRichEdit1, &platform::RichEdit::doubleClicked, this,
+                             &TForm1::cxRichEdit1DblClick);
+    platform::onKeyPress(cxCheckEdit, this, &TForm1::cxCheckEditKeyPress);
+    platform::connectHandler(cxCheckEdit, &QLineEdit::textChanged, this,
+                             &TForm1::cxCheckEditPropertiesChange);
+    platform::onKeyUp(cxCheckEdit, this, &TForm1::cxCheckEditKeyUp);
+    platform::onKeyPress(cxTextEdit2, this, &TForm1::cxTextEdit2KeyPress);
+    platform::onKeyPress(cxTextEdit3, this, &TForm1::cxTextEdit3KeyPress);
 }
 
 void TForm1::cxTextEdit1PropertiesChange() {

@@ -89,7 +89,7 @@ void TForm1::FormShow() {
         platform::runGuarded([&] {
             DM->FDConnection1->setDatabase(dbPath);
             DM->FDConnection1->Open();
-            StatusBar1->setPanelText(4, common::fileNameOf(dbPath));
+            StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(dbPath));
             DM->FDQuery1->Close();
             DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingStartup));
             DM->FDQuery1->Open();

@@ -57,32 +57,17 @@ int currentId(platform::Query* query) {
 } // namespace
 
 void TForm1::bindRecordCommands() {
-    const auto click = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    click(Button3, &TForm1::Button3Click);
-    click(CancelBtn, &TForm1::CancelBtnClick);
-    click(ExportBtn, &TForm1::ExportBtnClick);
-    click(SelectAllBtn, &TForm1::SelectAllBtnClick);
-    const auto item = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    item(EditRecord, &TForm1::EditRecordClick);
-    item(ExportRecord, &TForm1::ExportRecordClick);
-    item(DeleteRecord, &TForm1::DeleteRecordClick);
-    connect(GridPopup, &QMenu::aboutToShow, this,
-            [this] { platform::runGuarded([this] { GridPopupPopup(); }); });
-    platform::onKeyDown(cxTextEdit4, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit4KeyDown(Key, Shift);
-    });
-    platform::onKeyDown(cxTextEdit5, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit5KeyDown(Key, Shift);
-    });
-    platform::onKeyDown(cxTextEdit7, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTextEdit7KeyDown(Key, Shift);
-    });
+    platform::connectHandler(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    platform::connectHandler(CancelBtn, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
+    platform::connectHandler(ExportBtn, &QPushButton::clicked, this, &TForm1::ExportBtnClick);
+    platform::connectHandler(SelectAllBtn, &QPushButton::clicked, this, &TForm1::SelectAllBtnClick);
+    platform::connectHandler(EditRecord, &QAction::triggered, this, &TForm1::EditRecordClick);
+    platform::connectHandler(ExportRecord, &QAction::triggered, this, &TForm1::ExportRecordClick);
+    platform::connectHandler(DeleteRecord, &QAction::triggered, this, &TForm1::DeleteRecordClick);
+    platform::connectHandler(GridPopup, &QMenu::aboutToShow, this, &TForm1::GridPopupPopup);
+    platform::onKeyDown(cxTextEdit4, this, &TForm1::cxTextEdit4KeyDown);
+    platform::onKeyDown(cxTextEdit5, this, &TForm1::cxTextEdit5KeyDown);
+    platform::onKeyDown(cxTextEdit7, this, &TForm1::cxTextEdit7KeyDown);
 }
 
 void TForm1::Button3Click() {
@@ -126,7 +111,7 @@ void TForm1::Button3Click() {
         PopuniGroupCombo(GroupCombo);
         ClearCreateInputs();
         cxTextEdit1->setFocus();
-        StatusBar1->setPanelText(2, kBrowse);
+        StatusBar1->setPanelText(ModePanel, kBrowse);
         showStoredRecord();
         return;
     }
@@ -156,14 +141,14 @@ void TForm1::Button3Click() {
     Button3->setText(kAddCaption);
     if (query->Active())
         query->Locate(QStringLiteral("ID"), RecordID);
-    StatusBar1->setPanelText(2, kBrowse);
+    StatusBar1->setPanelText(ModePanel, kBrowse);
     if (failure)
         std::rethrow_exception(failure);
 
     GroupCombo->setCurrentIndex(-1);
     GroupCombo->clearEditText();
     emptySummaryStream();
-    StatusBar1->setPanelText(2, kBrowse);
+    StatusBar1->setPanelText(ModePanel, kBrowse);
     showStoredRecord();
 }
 
@@ -176,7 +161,7 @@ void TForm1::showStoredRecord() {
 void TForm1::CancelBtnClick() {
     if (Button3->text() == kUpdateCaption) {
         Button3->setText(kAddCaption);
-        StatusBar1->setPanelText(2, kBrowse);
+        StatusBar1->setPanelText(ModePanel, kBrowse);
     }
     cxRichEdit2->clearAll();
     ClearCreateInputs();
@@ -193,7 +178,7 @@ void TForm1::EditRecordClick() {
     // closing the program. The record already being edited is not asked about.
     if (editMode() != kEdit && !summaryMayBeLost())
         return;
-    StatusBar1->setPanelText(2, kEdit);
+    StatusBar1->setPanelText(ModePanel, kEdit);
     // The viewer's marks must not be carried into the summary.
     if (YellowActive)
         RemoveYellowHighlights();

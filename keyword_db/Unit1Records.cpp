@@ -65,7 +65,7 @@ void TForm1::NewButtonClick() {
             DM->FDQueryGroups->Open();
             PopuniGroupCombo(GroupCombo);
         }
-        StatusBar1->setPanelText(4, common::fileNameOf(connection->database()));
+        StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(connection->database()));
     } catch (...) {
         reopenError = std::current_exception();
     }

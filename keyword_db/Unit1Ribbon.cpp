@@ -22,23 +22,6 @@
 
 using platform::RibbonButton;
 
-namespace {
-// Handlers run from the ribbon the way the event loop runs them: an escaping error is shown.
-template <typename Sender, typename Signal>
-void wire(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)()) {
-    QObject::connect(sender, signal, form,
-                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
-}
-
-void wire(RibbonButton* button, TForm1* form, void (TForm1::*handler)()) {
-    wire(button, &QToolButton::clicked, form, handler);
-}
-
-void wire(QAction* action, TForm1* form, void (TForm1::*handler)()) {
-    wire(action, &QAction::triggered, form, handler);
-}
-} // namespace
-
 void TForm1::buildRibbon() {
     dxRibbon1 = new platform::Ribbon(this);
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
@@ -116,21 +99,33 @@ void TForm1::buildRibbon() {
                                                     ribbonIcon(QStringLiteral("exit")));
     dxRibbon1->setActiveTab(0);
 
-    wire(dxBarLargeButton1, this, &TForm1::dxBarLargeButton1Click);
-    wire(dxBarLargeButton2, this, &TForm1::dxBarLargeButton2Click);
-    wire(dxBarLargeButtonAI, this, &TForm1::dxBarLargeButtonAIClick);
-    wire(dxBarLargeButton13, this, &TForm1::dxBarLargeButton13Click);
-    wire(NewButton, this, &TForm1::NewButtonClick);
-    wire(dxBarButton2, this, &TForm1::dxBarButton2Click);
-    wire(dxBarButton3, this, &TForm1::dxBarButton3Click);
-    wire(dxBarLargeButton8, this, &TForm1::dxBarLargeButton8Click);
-    wire(dxBarLargeButton10, this, &TForm1::dxBarLargeButton10Click);
-    wire(dxBarLargeButton9, this, &TForm1::dxBarLargeButton9Click);
-    wire(dxBarLargeButton12, this, &TForm1::dxBarLargeButton12Click);
-    wire(dxBarLargeButton11, this, &TForm1::dxBarLargeButton11Click);
-    wire(dxBarLargeButton4, this, &TForm1::dxBarLargeButton4Click);
-    wire(dxBarLargeButton5, this, &TForm1::dxBarLargeButton5Click);
-    wire(dxBarLargeButton7, this, &TForm1::dxBarLargeButton7Click);
+    platform::connectHandler(dxBarLargeButton1, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton1Click);
+    platform::connectHandler(dxBarLargeButton2, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton2Click);
+    platform::connectHandler(dxBarLargeButtonAI, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButtonAIClick);
+    platform::connectHandler(dxBarLargeButton13, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton13Click);
+    platform::connectHandler(NewButton, &QAction::triggered, this, &TForm1::NewButtonClick);
+    platform::connectHandler(dxBarButton2, &QAction::triggered, this, &TForm1::dxBarButton2Click);
+    platform::connectHandler(dxBarButton3, &QAction::triggered, this, &TForm1::dxBarButton3Click);
+    platform::connectHandler(dxBarLargeButton8, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton8Click);
+    platform::connectHandler(dxBarLargeButton10, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton10Click);
+    platform::connectHandler(dxBarLargeButton9, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton9Click);
+    platform::connectHandler(dxBarLargeButton12, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton12Click);
+    platform::connectHandler(dxBarLargeButton11, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton11Click);
+    platform::connectHandler(dxBarLargeButton4, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton4Click);
+    platform::connectHandler(dxBarLargeButton5, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton5Click);
+    platform::connectHandler(dxBarLargeButton7, &QToolButton::clicked, this,
+                             &TForm1::dxBarLargeButton7Click);
 }
 
 int TForm1::ribbonLayout() const {

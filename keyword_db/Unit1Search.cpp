@@ -73,9 +73,9 @@ void openSelectAllListing(QObject* window, std::function<void()> then = {}) {
 } // namespace
 
 void TForm1::showActivity(const QString& text) {
-    StatusBar1->setPanelText(0, text);
+    StatusBar1->setPanelText(ActivityPanel, text);
     // Painted now: the statement that follows holds the thread until it ends.
-    if (QLabel* panel = StatusBar1->panel(0))
+    if (QLabel* panel = StatusBar1->panel(ActivityPanel))
         panel->repaint();
 }
 
@@ -95,7 +95,7 @@ void TForm1::SelectAllBtnClick() {
 // "Searching..." stands until the statement has ended, also when it fails; the failure is
 // shown after it.
 void TForm1::searchInBackground(std::function<void()> then) {
-    const auto ready = [this] { StatusBar1->setPanelText(0, QStringLiteral("Ready")); };
+    const auto ready = [this] { StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready")); };
     try {
         openInBackground(this, std::move(then), ready);
     } catch (...) {

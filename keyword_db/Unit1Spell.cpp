@@ -2,6 +2,7 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/AppPaths.h"
+#include "platform/Errors.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/SpellChecker.h"
@@ -19,8 +20,8 @@ void TForm1::buildSpellChecker() {
     dxSpellChecker1->setDictionaryFiles(QStringLiteral("en_US.dic"), QStringLiteral("en_US.aff"));
     dxSpellChecker1->setUserDictionaryFile(QStringLiteral("User.dic"));
     // The handler fills in an out-argument, so it must run inside the emit.
-    connect(dxSpellChecker1, &platform::SpellChecker::CheckAsYouTypeStart, this,
-            &TForm1::dxSpellChecker1CheckAsYouTypeStart, Qt::DirectConnection);
+    platform::connectHandler(dxSpellChecker1, &platform::SpellChecker::CheckAsYouTypeStart, this,
+                             &TForm1::dxSpellChecker1CheckAsYouTypeStart, Qt::DirectConnection);
     dxSpellChecker1->setCheckAsYouType(CheckBox7->isChecked());
     dxSpellChecker1->start();
 }

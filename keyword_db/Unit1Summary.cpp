@@ -50,18 +50,16 @@ void applyStyle(platform::RichEdit* editor, const QColor& colour, int size, bool
 } // namespace
 
 void TForm1::bindSummaryEditor() {
-    const auto click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
-    };
-    click(AddBtn, &TForm1::AddBtnClick);
-    click(ClearInputBtn, &TForm1::ClearInputBtnClick);
-    click(BoldBtn, &TForm1::BoldBtnClick);
-    click(ItalicBtn, &TForm1::ItalicBtnClick);
-    click(StyleBtn, &TForm1::StyleBtnClick);
-    click(SpeedButton1, &TForm1::SpeedButton1Click);
-    platform::onKeyPress(SearchEdit2, [this](QChar& Key) { SearchEdit2KeyPress(Key); });
-    platform::onKeyPress(ReplaceEdit1, [this](QChar& Key) { ReplaceEdit1KeyPress(Key); });
+    platform::connectHandler(AddBtn, &QAbstractButton::clicked, this, &TForm1::AddBtnClick);
+    platform::connectHandler(ClearInputBtn, &QAbstractButton::clicked, this,
+                             &TForm1::ClearInputBtnClick);
+    platform::connectHandler(BoldBtn, &QAbstractButton::clicked, this, &TForm1::BoldBtnClick);
+    platform::connectHandler(ItalicBtn, &QAbstractButton::clicked, this, &TForm1::ItalicBtnClick);
+    platform::connectHandler(StyleBtn, &QAbstractButton::clicked, this, &TForm1::StyleBtnClick);
+    platform::connectHandler(SpeedButton1, &QAbstractButton::clicked, this,
+                             &TForm1::SpeedButton1Click);
+    platform::onKeyPress(SearchEdit2, this, &TForm1::SearchEdit2KeyPress);
+    platform::onKeyPress(ReplaceEdit1, this, &TForm1::ReplaceEdit1KeyPress);
 }
 
 void TForm1::AddBtnClick() {

@@ -23,10 +23,8 @@ QTextCharFormat background(const QColor& colour) {
 void TForm1::bindRecordViewer() {
     // The viewer's marks are display only; nothing in it is ever to be undone.
     cxDBRichEdit1->document()->setUndoRedoEnabled(false);
-    platform::onKeyPress(SearchEdit1, [this](QChar& Key) { SearchEdit1KeyPress(Key); });
-    platform::onKeyDown(cxDBRichEdit1, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxDBRichEdit1KeyDown(Key, Shift);
-    });
+    platform::onKeyPress(SearchEdit1, this, &TForm1::SearchEdit1KeyPress);
+    platform::onKeyDown(cxDBRichEdit1, this, &TForm1::cxDBRichEdit1KeyDown);
 }
 
 void TForm1::SearchEdit1KeyPress(QChar& Key) {

@@ -21,6 +21,10 @@ bool gotNoHttpAnswer(QNetworkReply::NetworkError error);
 // The statuses of a redirection: 301, 302, 303, 307 and 308.
 bool isRedirection(int status);
 
+// The status of a request refused for a rate or quota limit ("Too Many Requests"), which
+// the Gemini free tier answers when its limit is reached.
+inline constexpr int kHttpTooManyRequests = 429;
+
 // The HTTP status that a finished transfer reports, 0 when no HTTP answer came. A redirection
 // that Qt would have had to send a body along to, and could not, is an answer all the same.
 int answeredStatus(QNetworkReply::NetworkError error, const QVariant& statusAttribute);

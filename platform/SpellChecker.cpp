@@ -516,8 +516,7 @@ QMenu* SpellChecker::createContextMenu(QWidget* editor, const QPoint& pos) {
         menu->insertAction(first, none);
     }
     auto* add = new QAction(tr("Add to dictionary"), menu);
-    connect(add, &QAction::triggered, this,
-            [this, word] { runGuarded([&] { addToUserDictionary(word); }); });
+    connectHandler(add, &QAction::triggered, this, [this, word] { addToUserDictionary(word); });
     menu->insertAction(first, add);
     if (first)
         menu->insertSeparator(first);

@@ -20,6 +20,68 @@ namespace {
 
 constexpr quint16 kUtf8NameFlag = 0x0800; // general-purpose bit 11
 
+// The records of an archive that are read or patched here, each with its signature and the
+// offsets of the fields used, counted from the record's start; every field is little-endian.
+namespace local_header {
+constexpr char kSignature[] = "PK\x03\x04";
+constexpr int kFlags = 6; // general-purpose bits
+constexpr int kNameLength = 26;
+constexpr int kExtraLength = 28;
+constexpr int kFixedSize = 30; // the name and the extra field follow
+} // namespace local_header
+
+namespace directory_record {
+constexpr char kSignature[] = "PK\x01\x02";
+constexpr int kFlags = 8; // general-purpose bits
+constexpr int kMethod = 10;
+constexpr int kCrc = 16;
+constexpr int kCompressedSize = 20;
+constexpr int kSize = 24;
+constexpr int kNameLength = 28;
+constexpr int kExtraLength = 30;
+constexpr int kCommentLength = 32;
+constexpr int kLocalOffset = 42;
+constexpr int kFixedSize = 46; // the name, the extra field and the comment follow
+} // namespace directory_record
+
+namespace end_record {
+constexpr char kSignature[] = "PK\x05\x06";
+constexpr int kEntries = 10;
+constexpr int kDirectorySize = 12;
+constexpr int kDirectoryOffset = 16;
+constexpr int kFixedSize = 22; // the comment follows
+constexpr int kLongestComment = 0xffff;
+// A count or a size that does not fit stands in the zip64 end record instead.
+constexpr quint16 kEntriesInZip64 = 0xffff;
+constexpr quint32 kValueInZip64 = 0xffffffffu;
+} // namespace end_record
+
+// Stands right before the end record of an archive with zip64 fields.
+namespace zip64_locator {
+constexpr char kSignature[] = "PK\x06\x07";
+constexpr int kEndRecordOffset = 8;
+constexpr int kSize = 20;
+} // namespace zip64_locator
+
+namespace zip64_end_record {
+constexpr char kSignature[] = "PK\x06\x06";
+constexpr int kEntries = 32;
+constexpr int kDirectorySize = 40;
+constexpr int kDirectoryOffset = 48;
+constexpr int kFixedSize = 56;
+} // namespace zip64_end_record
+
+// A field of the extra data of a directory record: an id, a length, then that many bytes.
+namespace extra_field {
+constexpr int kLength = 2;
+constexpr int kHeaderSize = 4;
+constexpr quint16 kZip64Id = 0x0001;
+} // namespace extra_field
+
+QByteArray signature(const char (&text)[5]) {
+    return QByteArray(text, 4);
+}
+
 QString archiveError(zip_t* archive) {
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
@@ -70,13 +132,15 @@ struct CentralDirectory {
 // comment may follow the real one), the last first.
 std::vector<qint64> endRecordCandidates(QFile& file) {
     const qint64 size = file.size();
-    const qint64 tailSize = qMin<qint64>(size, 0xffff + 22);
+    const qint64 tailSize =
+        qMin<qint64>(size, end_record::kLongestComment + end_record::kFixedSize);
     file.seek(size - tailSize);
     const QByteArray tail = file.read(tailSize);
+    const QByteArray endSignature = signature(end_record::kSignature);
     std::vector<qint64> candidates;
-    for (qsizetype at = tail.lastIndexOf(QByteArray("PK\x05\x06", 4)); at >= 0;
-         at = at > 0 ? tail.lastIndexOf(QByteArray("PK\x05\x06", 4), at - 1) : -1) {
-        if (tail.size() - at >= 22)
+    for (qsizetype at = tail.lastIndexOf(endSignature); at >= 0;
+         at = at > 0 ? tail.lastIndexOf(endSignature, at - 1) : -1) {
+        if (tail.size() - at >= end_record::kFixedSize)
             candidates.push_back(size - tailSize + at);
     }
     return candidates;
@@ -86,37 +150,39 @@ std::vector<qint64> endRecordCandidates(QFile& file) {
 // it cannot be read whole.
 bool readCentralDirectory(QFile& file, qint64 endAt, CentralDirectory* cd, QString* error) {
     file.seek(endAt);
-    const QByteArray endRecord = file.read(22);
-    if (endRecord.size() != 22) {
+    const QByteArray endRecord = file.read(end_record::kFixedSize);
+    if (endRecord.size() != end_record::kFixedSize) {
         *error = QStringLiteral("The archive has no end record");
         return false;
     }
     const char* end = endRecord.constData();
-    quint64 entries = get16(end + 10);
-    quint64 cdSize = get32(end + 12);
-    quint64 cdOffset = get32(end + 16);
-    if (entries == 0xffff || cdSize == 0xffffffffu || cdOffset == 0xffffffffu) {
-        file.seek(endAt - 20);
-        const QByteArray locator = file.read(20);
-        if (endAt < 20 || locator.size() != 20 ||
-            !locator.startsWith(QByteArray("PK\x06\x07", 4))) {
+    quint64 entries = get16(end + end_record::kEntries);
+    quint64 cdSize = get32(end + end_record::kDirectorySize);
+    quint64 cdOffset = get32(end + end_record::kDirectoryOffset);
+    if (entries == end_record::kEntriesInZip64 || cdSize == end_record::kValueInZip64 ||
+        cdOffset == end_record::kValueInZip64) {
+        file.seek(endAt - zip64_locator::kSize);
+        const QByteArray locator = file.read(zip64_locator::kSize);
+        if (endAt < zip64_locator::kSize || locator.size() != zip64_locator::kSize ||
+            !locator.startsWith(signature(zip64_locator::kSignature))) {
             *error = QStringLiteral("The archive's large-file record is missing");
             return false;
         }
-        const quint64 end64At = get64(locator.constData() + 8);
+        const quint64 end64At = get64(locator.constData() + zip64_locator::kEndRecordOffset);
         if (end64At > quint64(file.size())) {
             *error = QStringLiteral("The archive's large-file record is damaged");
             return false;
         }
         file.seek(qint64(end64At));
-        const QByteArray end64 = file.read(56);
-        if (end64.size() != 56 || !end64.startsWith(QByteArray("PK\x06\x06", 4))) {
+        const QByteArray end64 = file.read(zip64_end_record::kFixedSize);
+        if (end64.size() != zip64_end_record::kFixedSize ||
+            !end64.startsWith(signature(zip64_end_record::kSignature))) {
             *error = QStringLiteral("The archive's large-file record is damaged");
             return false;
         }
-        entries = get64(end64.constData() + 32);
-        cdSize = get64(end64.constData() + 40);
-        cdOffset = get64(end64.constData() + 48);
+        entries = get64(end64.constData() + zip64_end_record::kEntries);
+        cdSize = get64(end64.constData() + zip64_end_record::kDirectorySize);
+        cdOffset = get64(end64.constData() + zip64_end_record::kDirectoryOffset);
     }
     if (cdOffset > quint64(file.size()) || cdSize > quint64(file.size()) - cdOffset) {
         *error = QStringLiteral("The archive's directory is cut short");
@@ -129,8 +195,8 @@ bool readCentralDirectory(QFile& file, qint64 endAt, CentralDirectory* cd, QStri
         *error = QStringLiteral("The archive's directory is cut short");
         return false;
     }
-    // Each record takes at least 46 bytes, which bounds a count no directory can hold.
-    if (entries > cdSize / 46) {
+    // Each record takes at least its fixed part, which bounds a count no directory can hold.
+    if (entries > cdSize / directory_record::kFixedSize) {
         *error = QStringLiteral("The archive's directory is damaged");
         return false;
     }
@@ -139,38 +205,40 @@ bool readCentralDirectory(QFile& file, qint64 endAt, CentralDirectory* cd, QStri
     const char* const bytes = cd->bytes.constData();
     qint64 pos = 0;
     for (quint64 i = 0; i < entries; ++i) {
-        if (pos + 46 > cd->bytes.size() ||
-            QByteArray::fromRawData(bytes + pos, 4) != QByteArray("PK\x01\x02", 4)) {
+        if (pos + directory_record::kFixedSize > cd->bytes.size() ||
+            QByteArray::fromRawData(bytes + pos, 4) != signature(directory_record::kSignature)) {
             *error = QStringLiteral("The archive's directory is damaged");
             return false;
         }
         const char* record = bytes + pos;
-        const int nameLength = get16(record + 28);
-        const int extraLength = get16(record + 30);
-        const int commentLength = get16(record + 32);
-        if (pos + 46 + nameLength + extraLength + commentLength > cd->bytes.size()) {
+        const int nameLength = get16(record + directory_record::kNameLength);
+        const int extraLength = get16(record + directory_record::kExtraLength);
+        const int commentLength = get16(record + directory_record::kCommentLength);
+        const qint64 recordSize =
+            directory_record::kFixedSize + nameLength + extraLength + commentLength;
+        if (pos + recordSize > cd->bytes.size()) {
             *error = QStringLiteral("The archive's directory is damaged");
             return false;
         }
         DirectoryRecord r;
         r.at = pos;
-        r.method = get16(record + 10);
-        r.crc = get32(record + 16);
-        r.compressedSize = get32(record + 20);
-        r.size = get32(record + 24);
-        r.localOffset = get32(record + 42);
+        r.method = get16(record + directory_record::kMethod);
+        r.crc = get32(record + directory_record::kCrc);
+        r.compressedSize = get32(record + directory_record::kCompressedSize);
+        r.size = get32(record + directory_record::kSize);
+        r.localOffset = get32(record + directory_record::kLocalOffset);
         // The zip64 extra field lists, in this order, whichever of the size, the compressed
         // size and the offset did not fit in 32 bits.
-        const char* extra = record + 46 + nameLength;
+        const char* extra = record + directory_record::kFixedSize + nameLength;
         const char* const extraEnd = extra + extraLength;
-        while (extra + 4 <= extraEnd) {
+        while (extra + extra_field::kHeaderSize <= extraEnd) {
             const quint16 id = get16(extra);
-            const quint16 length = get16(extra + 2);
-            if (id == 0x0001) {
-                const char* field = extra + 4;
+            const quint16 length = get16(extra + extra_field::kLength);
+            if (id == extra_field::kZip64Id) {
+                const char* field = extra + extra_field::kHeaderSize;
                 const char* const fieldEnd = qMin(field + length, extraEnd);
                 for (quint64* value : {&r.size, &r.compressedSize, &r.localOffset}) {
-                    if (*value != 0xffffffffu)
+                    if (*value != end_record::kValueInZip64)
                         continue;
                     if (field + 8 > fieldEnd)
                         break;
@@ -179,10 +247,10 @@ bool readCentralDirectory(QFile& file, qint64 endAt, CentralDirectory* cd, QStri
                 }
                 break;
             }
-            extra += 4 + length;
+            extra += extra_field::kHeaderSize + length;
         }
         cd->records.push_back(r);
-        pos += 46 + nameLength + extraLength + commentLength;
+        pos += recordSize;
     }
     return true;
 }
@@ -207,16 +275,21 @@ bool flagEveryNameAsUtf8(const QString& path, QString* error) {
         return false;
     for (const DirectoryRecord& r : cd.records) {
         char* record = cd.bytes.data() + r.at;
-        put16(record + 8, get16(record + 8) | kUtf8NameFlag);
+        char* const flags = record + directory_record::kFlags;
+        put16(flags, get16(flags) | kUtf8NameFlag);
+        // The local header is read up to its flags and patched there.
+        constexpr int kThroughFlags = local_header::kFlags + 2;
         file.seek(qint64(r.localOffset));
-        QByteArray header = file.read(8);
-        if (header.size() != 8 || !header.startsWith(QByteArray("PK\x03\x04", 4))) {
+        QByteArray header = file.read(kThroughFlags);
+        if (header.size() != kThroughFlags ||
+            !header.startsWith(signature(local_header::kSignature))) {
             *error = QStringLiteral("A local header of the archive is damaged");
             return false;
         }
-        put16(header.data() + 6, get16(header.constData() + 6) | kUtf8NameFlag);
-        file.seek(qint64(r.localOffset) + 6);
-        file.write(header.constData() + 6, 2);
+        char* const localFlags = header.data() + local_header::kFlags;
+        put16(localFlags, get16(localFlags) | kUtf8NameFlag);
+        file.seek(qint64(r.localOffset) + local_header::kFlags);
+        file.write(localFlags, 2);
     }
     file.seek(cd.offset);
     if (file.write(cd.bytes) != cd.bytes.size() || !file.flush()) {
@@ -282,7 +355,7 @@ void ZipWriter::close() {
         zip_discard(m_archive);
         m_archive = nullptr;
         QSaveFile empty(m_path);
-        static const char kEmptyArchive[22] = {'P', 'K', 5, 6};
+        static const char kEmptyArchive[end_record::kFixedSize] = {'P', 'K', 5, 6};
         if (!empty.open(QIODevice::WriteOnly) ||
             empty.write(kEmptyArchive, sizeof kEmptyArchive) != qint64(sizeof kEmptyArchive) ||
             !empty.commit())
@@ -537,14 +610,16 @@ void ZipReader::checkBeforeExtracting(const QString& folder) const {
     for (size_t i = 0; i < cd.records.size(); ++i) {
         const DirectoryRecord& r = cd.records[i];
         // An entry whose header cannot be read fails when it is extracted, like other damage.
-        if (r.localOffset > fileSize || fileSize - r.localOffset < 30)
+        if (r.localOffset > fileSize || fileSize - r.localOffset < local_header::kFixedSize)
             continue;
         file.seek(qint64(r.localOffset));
-        const QByteArray header = file.read(30);
-        if (header.size() != 30 || !header.startsWith(QByteArray("PK\x03\x04", 4)))
+        const QByteArray header = file.read(local_header::kFixedSize);
+        if (header.size() != local_header::kFixedSize ||
+            !header.startsWith(signature(local_header::kSignature)))
             continue;
-        const quint64 data =
-            r.localOffset + 30 + get16(header.constData() + 26) + get16(header.constData() + 28);
+        const quint64 data = r.localOffset + local_header::kFixedSize +
+                             get16(header.constData() + local_header::kNameLength) +
+                             get16(header.constData() + local_header::kExtraLength);
         const quint64 end = r.compressedSize > std::numeric_limits<quint64>::max() - data
                                 ? std::numeric_limits<quint64>::max()
                                 : data + r.compressedSize;

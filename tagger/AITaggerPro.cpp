@@ -27,13 +27,6 @@ TfrmTaggerPro* frmTaggerPro = nullptr;
 
 namespace {
 
-// Handlers run the way the event loop runs them: an escaping error goes to the error box.
-template <typename Sender, typename Signal>
-void wire(Sender* sender, Signal signal, TfrmTaggerPro* form, void (TfrmTaggerPro::*handler)()) {
-    QObject::connect(sender, signal, form,
-                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
-}
-
 // "All (*.jpg;*.jpeg)" and its kind are labels; the patterns after them are what the dialog
 // matches.
 QString pictureFilter() {
@@ -92,12 +85,13 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner, common::MainWindowLink& mainWindow)
     Cleartags1 = item("Cleartags1", "Clear all tags");
     Clearlist1 = item("Clearlist1", "Clear list");
     cxTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxTableView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        bool allowPopup = true;
-        PopupMenu1Popup(allowPopup);
-        if (allowPopup)
-            PopupMenu1->popup(cxTableView1->viewport()->mapToGlobal(pos));
-    });
+    platform::connectHandler(cxTableView1, &QWidget::customContextMenuRequested, this,
+                             [this](const QPoint& pos) {
+                                 bool allowPopup = true;
+                                 PopupMenu1Popup(allowPopup);
+                                 if (allowPopup)
+                                     PopupMenu1->popup(cxTableView1->viewport()->mapToGlobal(pos));
+                             });
 
     OpenPictureDialog1.mode = platform::FileDialogRequest::Mode::Open;
     OpenPictureDialog1.filter = pictureFilter();
@@ -123,26 +117,34 @@ TfrmTaggerPro::TfrmTaggerPro(QWidget* owner, common::MainWindowLink& mainWindow)
 }
 
 void TfrmTaggerPro::wireHandlers() {
-    connect(AgencyCombo, &platform::EditListCombo::valueChanged, this,
-            [this] { platform::runGuarded([this] { AgencyComboPropertiesChange(); }); });
-    connect(ModelCombo, &platform::EditListCombo::valueChanged, this,
-            [this] { platform::runGuarded([this] { ModelComboPropertiesChange(); }); });
-    wire(AgenticCombo, &QCheckBox::toggled, this, &TfrmTaggerPro::AgenticComboClick);
-    wire(KeysTo, &QSpinBox::valueChanged, this, &TfrmTaggerPro::KeysToPropertiesEditValueChanged);
-    wire(ShutterCategory1, &QComboBox::currentIndexChanged, this,
-         &TfrmTaggerPro::ShutterCategory1PropertiesChange);
-    wire(ShutterCategory2, &QComboBox::currentIndexChanged, this,
-         &TfrmTaggerPro::ShutterCategory2PropertiesChange);
-    wire(cxButton3, &QPushButton::clicked, this, &TfrmTaggerPro::cxButton3Click);
-    wire(ClearInputBtn, &QPushButton::clicked, this, &TfrmTaggerPro::ClearInputBtnClick);
-    wire(btnTitleCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnTitleCopyClick);
-    wire(btnDescriptionCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnDescriptionCopyClick);
-    wire(btnKeywordsCopy, &QToolButton::clicked, this, &TfrmTaggerPro::btnKeywordsCopyClick);
-    wire(btnHelp, &QPushButton::clicked, this, &TfrmTaggerPro::btnHelpClick);
-    wire(ExitBtn, &QPushButton::clicked, this, &TfrmTaggerPro::ExitBtnClick);
-    wire(cxButton4, &QPushButton::clicked, this, &TfrmTaggerPro::cxButton4Click);
-    connect(cxImage1, &platform::ImageBox::pictureAssigned, this,
-            &TfrmTaggerPro::cxImage1PropertiesAssignPicture);
+    platform::connectHandler(AgencyCombo, &platform::EditListCombo::valueChanged, this,
+                             &TfrmTaggerPro::AgencyComboPropertiesChange);
+    platform::connectHandler(ModelCombo, &platform::EditListCombo::valueChanged, this,
+                             &TfrmTaggerPro::ModelComboPropertiesChange);
+    platform::connectHandler(AgenticCombo, &QCheckBox::toggled, this,
+                             &TfrmTaggerPro::AgenticComboClick);
+    platform::connectHandler(KeysTo, &QSpinBox::valueChanged, this,
+                             &TfrmTaggerPro::KeysToPropertiesEditValueChanged);
+    platform::connectHandler(ShutterCategory1, &QComboBox::currentIndexChanged, this,
+                             &TfrmTaggerPro::ShutterCategory1PropertiesChange);
+    platform::connectHandler(ShutterCategory2, &QComboBox::currentIndexChanged, this,
+                             &TfrmTaggerPro::ShutterCategory2PropertiesChange);
+    platform::connectHandler(cxButton3, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::cxButton3Click);
+    platform::connectHandler(ClearInputBtn, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::ClearInputBtnClick);
+    platform::connectHandler(btnTitleCopy, &QToolButton::clicked, this,
+                             &TfrmTaggerPro::btnTitleCopyClick);
+    platform::connectHandler(btnDescriptionCopy, &QToolButton::clicked, this,
+                             &TfrmTaggerPro::btnDescriptionCopyClick);
+    platform::connectHandler(btnKeywordsCopy, &QToolButton::clicked, this,
+                             &TfrmTaggerPro::btnKeywordsCopyClick);
+    platform::connectHandler(btnHelp, &QPushButton::clicked, this, &TfrmTaggerPro::btnHelpClick);
+    platform::connectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTaggerPro::ExitBtnClick);
+    platform::connectHandler(cxButton4, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::cxButton4Click);
+    platform::connectHandler(cxImage1, &platform::ImageBox::pictureAssigned, this,
+                             &TfrmTaggerPro::cxImage1PropertiesAssignPicture);
 }
 
 void TfrmTaggerPro::FormCreate() {

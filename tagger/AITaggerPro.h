@@ -249,8 +249,9 @@ private:
 
     // Connections of the output commands.
     void wireOutputHandlers();
-    // The batch run's last request was answered with 429 (its text then stays at the end).
-    bool m_lastBatchAnswerWas429 = false;
+    // The batch run's last request was refused for the rate limit (its text then stays at the
+    // end).
+    bool m_lastBatchAnswerTooManyRequests = false;
 };
 
 extern TfrmTaggerPro* frmTaggerPro;

@@ -5,6 +5,7 @@
 
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
+#include "platform/Http.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/ProgressBar.h"
@@ -50,18 +51,14 @@ QString categoryCellText(const QString& answered) {
 } // namespace
 
 void TfrmTaggerPro::wireAIHandlers() {
-    connect(cxButton5, &QPushButton::clicked, this,
-            [this] { platform::runGuarded([this] { cxButton5Click(); }); });
-    connect(CloudAI1, &platform::CloudAI::Executed, this,
-            [this](const platform::CloudAI::Response* response, int status, const QString& result) {
-                platform::runGuarded([&] { CloudAI1Executed(response, status, result); });
-            });
-    connect(CloudAI1, &platform::CloudAI::RequestComplete, this,
-            [this](const platform::CloudAI::RequestResult& result) {
-                platform::runGuarded([&] { CloudAI1RequestComplete(result); });
-            });
-    connect(CloudAI1, &platform::CloudAI::RequestsComplete, this,
-            [this] { platform::runGuarded([this] { CloudAI1RequestsComplete(); }); });
+    platform::connectHandler(cxButton5, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::cxButton5Click);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::Executed, this,
+                             &TfrmTaggerPro::CloudAI1Executed);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::RequestComplete, this,
+                             &TfrmTaggerPro::CloudAI1RequestComplete);
+    platform::connectHandler(CloudAI1, &platform::CloudAI::RequestsComplete, this,
+                             &TfrmTaggerPro::CloudAI1RequestsComplete);
 }
 
 QString TfrmTaggerPro::tagCacheFileName() {
@@ -76,7 +73,7 @@ QString TfrmTaggerPro::requestErrorText(int httpStatus) {
     case 0:
         return QStringLiteral("Error 0: Connection timeout or Google Free Tier service "
                               "overloaded. Try again later.");
-    case 429:
+    case platform::kHttpTooManyRequests:
         return QStringLiteral("Error 429: Free Tier API Limit reached. Try again later.");
     case 503:
         return QStringLiteral(
@@ -122,7 +119,7 @@ void TfrmTaggerPro::cxButton5Click() {
             status = QStringLiteral("Analyzing: ") + FCurrentFileNameOnly + QStringLiteral("...");
         else
             status = QStringLiteral("Analyzing image...");
-        dxStatusBar1->setPanelText(0, status);
+        dxStatusBar1->setPanelText(ActivityPanel, status);
         m_requestInFlight = true;
         ProgressBar1->setVisible(true);
         ProgressBar1->setMarquee(true);
@@ -136,12 +133,12 @@ void TfrmTaggerPro::cxButton5Click() {
         const QString concept = common::trimControls(edtConcept->Text());
         QString prompt;
         switch (AgencyCombo->itemIndex()) {
-        case 0:
+        case StandardAgency:
             prompt = BuildStandardPrompt(From, To, concept, edtAddKeywords->text(),
                                          edtExcludeKeywords->text(), CategoryCheck->isChecked(),
                                          PeopleCheck->isChecked());
             break;
-        case 1:
+        case GettyAgency:
             prompt = BuildGettyPrompt(From, To, concept, edtAddKeywords->text(),
                                       edtExcludeKeywords->text(), PeopleCheck->isChecked());
             break;
@@ -155,7 +152,7 @@ void TfrmTaggerPro::cxButton5Click() {
         // at once, says so, and no row waits for an answer.
         deleteTagCacheFile();
         returnToIdle();
-        dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
         FCurrentBatchRowIndex = -1;
         throw;
     }
@@ -194,7 +191,7 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
         FCurrentBatchRowIndex = -1;
         return;
     }
-    const bool getty = AgencyCombo->itemIndex() == 1;
+    const bool getty = AgencyCombo->itemIndex() == GettyAgency;
 
     try {
         const QString json = ExtractJsonObjectText(AResponse->text());
@@ -219,7 +216,7 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
                     SelectCategoryItem(ShutterCategory1, shutter1);
                     SelectCategoryItem(ShutterCategory2, shutter2);
                 }
-                dxStatusBar1->setPanelText(0, QStringLiteral("Tagging Complete."));
+                dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Tagging Complete."));
             }
 
             const int row = FCurrentBatchRowIndex;
@@ -248,13 +245,13 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
 void TfrmTaggerPro::CloudAI1RequestComplete(
     const platform::CloudAI::RequestResult& ARequestResult) {
     deleteTagCacheFile();
-    if (FLastHttpStatusCode != 429)
-        dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    if (FLastHttpStatusCode != platform::kHttpTooManyRequests)
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
     returnToIdle();
     if (ARequestResult.Success) {
         emit AIRequestCounted();
     } else {
-        dxStatusBar1->setPanelText(0, requestErrorText(FLastHttpStatusCode));
+        dxStatusBar1->setPanelText(ActivityPanel, requestErrorText(FLastHttpStatusCode));
     }
 }
 

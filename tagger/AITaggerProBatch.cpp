@@ -28,13 +28,6 @@
 
 namespace {
 
-template <typename Sender, typename Signal>
-void wireBatch(Sender* sender, Signal signal, TfrmTaggerPro* form,
-               void (TfrmTaggerPro::*handler)()) {
-    QObject::connect(sender, signal, form,
-                     [form, handler] { platform::runGuarded([&] { (form->*handler)(); }); });
-}
-
 // Shows a row's category text in a category box: the item of that name, the name added to
 // the list when the list lacks it, or no selection for an empty text.
 void showCategoryText(QComboBox* combo, const QString& text) {
@@ -59,25 +52,31 @@ void showCategoryText(QComboBox* combo, const QString& text) {
 } // namespace
 
 void TfrmTaggerPro::wireBatchHandlers() {
-    wireBatch(btnLoadImages, &QPushButton::clicked, this, &TfrmTaggerPro::btnLoadImagesClick);
-    wireBatch(btnUpdateGirdRow, &QPushButton::clicked, this, &TfrmTaggerPro::btnUpdateGirdRowClick);
-    wireBatch(btnClearList, &QPushButton::clicked, this, &TfrmTaggerPro::btnClearListClick);
-    wireBatch(btnBatchTagging, &QPushButton::clicked, this, &TfrmTaggerPro::btnBatchTaggingClick);
-    wireBatch(Tagselectedfile1, &QAction::triggered, this, &TfrmTaggerPro::Tagselectedfile1Click);
-    wireBatch(Deleterowdata1, &QAction::triggered, this, &TfrmTaggerPro::Deleterowdata1Click);
-    wireBatch(Cleartagsofselectedfiles1, &QAction::triggered, this,
-              &TfrmTaggerPro::Cleartagsofselectedfiles1Click);
-    wireBatch(Cleartags1, &QAction::triggered, this, &TfrmTaggerPro::Cleartags1Click);
-    wireBatch(Clearlist1, &QAction::triggered, this, &TfrmTaggerPro::Clearlist1Click);
+    platform::connectHandler(btnLoadImages, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnLoadImagesClick);
+    platform::connectHandler(btnUpdateGirdRow, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnUpdateGirdRowClick);
+    platform::connectHandler(btnClearList, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnClearListClick);
+    platform::connectHandler(btnBatchTagging, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnBatchTaggingClick);
+    platform::connectHandler(Tagselectedfile1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Tagselectedfile1Click);
+    platform::connectHandler(Deleterowdata1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Deleterowdata1Click);
+    platform::connectHandler(Cleartagsofselectedfiles1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Cleartagsofselectedfiles1Click);
+    platform::connectHandler(Cleartags1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Cleartags1Click);
+    platform::connectHandler(Clearlist1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Clearlist1Click);
 
-    connect(cxTableView1, &platform::TableView::cellDblClick, this,
-            [this](int row, int column, bool* handled) {
-                platform::runGuarded([&] { cxTableView1CellDblClick(row, column, *handled); });
-            });
-    platform::onKeyPress(cxTableView1, [this](QChar& Key) { cxTableView1KeyPress(Key); });
-    platform::onKeyDown(cxTableView1, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxTableView1KeyDown(Key, Shift);
-    });
+    platform::connectHandler(cxTableView1, &platform::TableView::cellDblClick, this,
+                             [this](int row, int column, bool* handled) {
+                                 cxTableView1CellDblClick(row, column, *handled);
+                             });
+    platform::onKeyPress(cxTableView1, this, &TfrmTaggerPro::cxTableView1KeyPress);
+    platform::onKeyDown(cxTableView1, this, &TfrmTaggerPro::cxTableView1KeyDown);
     cxTableView1->setKeyboardDeleting(true);
     connect(cxTableView1->itemModel(), &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { followAwaitedRow(first, last); });
@@ -143,10 +142,10 @@ void TfrmTaggerPro::btnLoadImagesClick() {
         cxTableView1->setValue(row, colImage, BitmapToImageValue(thumbnail));
         cxTableView1->setValue(row, colFileName, path);
         dxStatusBar1->setPanelText(
-            0, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
+            ActivityPanel, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
         QCoreApplication::processEvents();
     }
-    dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
 }
 
 // --- one row ----------------------------------------------------------------------------------
@@ -235,7 +234,7 @@ void TfrmTaggerPro::btnUpdateGirdRowClick() {
     cxTableView1->setValue(target, colTitle, edtTitle->text());
     cxTableView1->setValue(target, colDescription, memDescription->toPlainText());
     cxTableView1->setValue(target, colKeywords, memKeywords->plainText());
-    if (AgencyCombo->itemIndex() != 1) {
+    if (AgencyCombo->itemIndex() != GettyAgency) {
         cxTableView1->setValue(target, colAdobeCat, AdobeCategory->currentText());
         cxTableView1->setValue(target, colShutter1, ShutterCategory1->currentText());
         cxTableView1->setValue(target, colShutter2, ShutterCategory2->currentText());

@@ -3,6 +3,7 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
+#include "platform/Http.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
@@ -61,7 +62,7 @@ void TfrmTaggerPro::btnBatchTaggingClick() {
         FStopBatch = true;
         btnBatchTagging->setEnabled(false);
         dxStatusBar1->setPanelText(
-            0, QStringLiteral("Stopping... Waiting for current request to finish."));
+            ActivityPanel, QStringLiteral("Stopping... Waiting for current request to finish."));
         return;
     }
 
@@ -74,7 +75,7 @@ void TfrmTaggerPro::btnBatchTaggingClick() {
             ++untagged;
     }
     if (untagged == 0) {
-        dxStatusBar1->setPanelText(0, QStringLiteral("No empty rows found."));
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("No empty rows found."));
         return;
     }
 
@@ -84,7 +85,7 @@ void TfrmTaggerPro::btnBatchTaggingClick() {
     btnLoadImages->setEnabled(false);
     cxButton4->setEnabled(false);
     cxButton5->setEnabled(false);
-    m_lastBatchAnswerWas429 = false;
+    m_lastBatchAnswerTooManyRequests = false;
     try {
         runBatch(rowCount, untagged);
     } catch (...) {
@@ -139,7 +140,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
             lastTaken = row;
         }
         FBatchProgressStr = QStringLiteral("Processing %1 of %2...").arg(taken).arg(untagged);
-        dxStatusBar1->setPanelText(0, FBatchProgressStr);
+        dxStatusBar1->setPanelText(ActivityPanel, FBatchProgressStr);
         cxTableView1->setFocusedRecordIndex(i);
         FCurrentBatchRowIndex = i;
         const QString path = batchCellText(i, colFileName);
@@ -174,7 +175,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
         // time-outs run out; a cancel waits for it, so its answer is written too.
         if (!waitUntil([this] { return FCurrentBatchRowIndex == -1; }))
             return;
-        m_lastBatchAnswerWas429 = FLastHttpStatusCode == 429;
+        m_lastBatchAnswerTooManyRequests = FLastHttpStatusCode == platform::kHttpTooManyRequests;
         i = nextIndex();
     }
 }
@@ -188,8 +189,9 @@ void TfrmTaggerPro::endBatch() {
     cxButton5->setEnabled(true);
     btnCreateCSV->setEnabled(true);
     if (FStopBatch)
-        dxStatusBar1->setPanelText(0, QStringLiteral("Batch tagging stopped by user."));
-    else if (!(m_lastBatchAnswerWas429 && FLastHttpStatusCode == 429))
-        dxStatusBar1->setPanelText(0, QStringLiteral("Ready..."));
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Batch tagging stopped by user."));
+    else if (!(m_lastBatchAnswerTooManyRequests &&
+               FLastHttpStatusCode == platform::kHttpTooManyRequests))
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready..."));
     FCurrentBatchRowIndex = -1;
 }

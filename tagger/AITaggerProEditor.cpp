@@ -19,21 +19,22 @@ void TfrmTaggerPro::bindMetadataEditor() {
         {edtTitle, memDescription, memKeywords, Label7, Label12, Label9, cxCheckEdit},
         [this] { return m_mainWindow.textLimits(); }, this);
 
-    connect(edtTitle, &QLineEdit::textChanged, this, [this] { edtTitlePropertiesChange(); });
-    connect(memDescription, &QPlainTextEdit::textChanged, this,
-            [this] { cxMemo1PropertiesChange(); });
-    connect(metadataEditor, &MetadataEditor::keywordValueChanged, this,
-            [this] { cxRichEdit1PropertiesEditValueChanged(); });
-    platform::onKeyPress(memKeywords, [this](QChar& Key) { memKeywordsKeyPress(Key); });
-    platform::onExit(memKeywords, [this] { memKeywordsExit(); });
-    connect(memKeywords, &platform::RichEdit::clicked, this, [this] { memKeywordsClick(); });
-    connect(memKeywords, &platform::RichEdit::doubleClicked, this,
-            [this] { memKeywordsDblClick(); });
-    platform::onKeyPress(cxCheckEdit, [this](QChar& Key) { cxCheckEditKeyPress(Key); });
-    connect(cxCheckEdit, &QLineEdit::textChanged, this, [this] { cxCheckEditPropertiesChange(); });
-    platform::onKeyUp(cxCheckEdit, [this](int& Key, Qt::KeyboardModifiers Shift) {
-        cxCheckEditKeyUp(Key, Shift);
-    });
+    platform::connectHandler(edtTitle, &QLineEdit::textChanged, this,
+                             &TfrmTaggerPro::edtTitlePropertiesChange);
+    platform::connectHandler(memDescription, &QPlainTextEdit::textChanged, this,
+                             &TfrmTaggerPro::cxMemo1PropertiesChange);
+    platform::connectHandler(metadataEditor, &MetadataEditor::keywordValueChanged, this,
+                             &TfrmTaggerPro::cxRichEdit1PropertiesEditValueChanged);
+    platform::onKeyPress(memKeywords, this, &TfrmTaggerPro::memKeywordsKeyPress);
+    platform::onExit(memKeywords, this, &TfrmTaggerPro::memKeywordsExit);
+    platform::connectHandler(memKeywords, &platform::RichEdit::clicked, this,
+                             &TfrmTaggerPro::memKeywordsClick);
+    platform::connectHandler(memKeywords, &platform::RichEdit::doubleClicked, this,
+                             &TfrmTaggerPro::memKeywordsDblClick);
+    platform::onKeyPress(cxCheckEdit, this, &TfrmTaggerPro::cxCheckEditKeyPress);
+    platform::connectHandler(cxCheckEdit, &QLineEdit::textChanged, this,
+                             &TfrmTaggerPro::cxCheckEditPropertiesChange);
+    platform::onKeyUp(cxCheckEdit, this, &TfrmTaggerPro::cxCheckEditKeyUp);
 }
 
 void TfrmTaggerPro::edtTitlePropertiesChange() {

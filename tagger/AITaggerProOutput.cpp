@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kStandardAgency = 0;
-constexpr int kGettyAgency = 1;
-
 bool hasSelectedRow(const platform::TableView* grid) {
     const QItemSelectionModel* selection = grid->selectionModel();
     return selection && selection->hasSelection();
@@ -47,9 +44,9 @@ void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindo
     out.setBold();
     // A typed agency text is neither of the known agencies: the block goes without a title.
     const QString title = grid->value(row, form.colTitle).toString();
-    if (agency == kStandardAgency)
+    if (agency == TfrmTaggerPro::StandardAgency)
         out.appendLine(common::SummaryBlock::titleLine(title, true));
-    else if (agency == kGettyAgency)
+    else if (agency == TfrmTaggerPro::GettyAgency)
         out.appendLine(common::SummaryBlock::titleLine(title, false));
     out.appendLine(QString());
     out.setNormal();
@@ -59,7 +56,7 @@ void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindo
     out.appendLine(grid->value(row, form.colKeywords).toString());
 
     // Categories belong to the agencies of the Standard mode; Getty has none.
-    if (agency != kStandardAgency)
+    if (agency != TfrmTaggerPro::StandardAgency)
         return;
     const std::pair<const char*, const platform::TableColumn*> categories[] = {
         {common::AdobeCategoryLabel, form.colAdobeCat},
@@ -76,17 +73,15 @@ void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindo
 } // namespace
 
 void TfrmTaggerPro::wireOutputHandlers() {
-    const auto guarded = [this](void (TfrmTaggerPro::*handler)()) {
-        return [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::AddBtnClick));
-    connect(Copyrowdatatobatchsummary1, &QAction::triggered, this,
-            guarded(&TfrmTaggerPro::Copyrowdatatobatchsummary1Click));
-    connect(Populatebatchsummary1, &QAction::triggered, this,
-            guarded(&TfrmTaggerPro::Populatebatchsummary1Click));
-    connect(btnCreateCSV, &QPushButton::clicked, this, guarded(&TfrmTaggerPro::btnCreateCSVClick));
-    connect(btnOpenGettyEditor, &QPushButton::clicked, this,
-            guarded(&TfrmTaggerPro::btnOpenGettyEditorClick));
+    platform::connectHandler(AddBtn, &QPushButton::clicked, this, &TfrmTaggerPro::AddBtnClick);
+    platform::connectHandler(Copyrowdatatobatchsummary1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Copyrowdatatobatchsummary1Click);
+    platform::connectHandler(Populatebatchsummary1, &QAction::triggered, this,
+                             &TfrmTaggerPro::Populatebatchsummary1Click);
+    platform::connectHandler(btnCreateCSV, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnCreateCSVClick);
+    platform::connectHandler(btnOpenGettyEditor, &QPushButton::clicked, this,
+                             &TfrmTaggerPro::btnOpenGettyEditorClick);
 }
 
 void TfrmTaggerPro::AddBtnClick() {
@@ -105,7 +100,7 @@ void TfrmTaggerPro::AddBtnClick() {
     out.setBold();
     // Getty keeps titles as written; the other agencies take them in capitals.
     out.appendLine(
-        common::SummaryBlock::titleLine(title, AgencyCombo->itemIndex() == kStandardAgency));
+        common::SummaryBlock::titleLine(title, AgencyCombo->itemIndex() == StandardAgency));
     // The bold covers the title line only, as in the main window's own blocks.
     out.setBold(false);
     out.appendLine(QString());

@@ -69,7 +69,7 @@ void TfrmTaggerPro::FormShow() {
     Label9->setText(QStringLiteral("0"));
     KeysFrom->setMaximum(KeysTo->value() - 2);
     showAICounter(m_mainWindow.aiCounter());
-    if (AgencyCombo->itemIndex() == 1)
+    if (AgencyCombo->itemIndex() == GettyAgency)
         btnOpenGettyEditor->setEnabled(true);
 
     const QString key = m_mainWindow.apiKey();
@@ -132,7 +132,7 @@ void TfrmTaggerPro::FormClose() {
 }
 
 void TfrmTaggerPro::AgencyComboPropertiesChange() {
-    if (AgencyCombo->itemIndex() == 1) {
+    if (AgencyCombo->itemIndex() == GettyAgency) {
         CategoryCheck->setChecked(false);
         CategoryCheck->setEnabled(false);
         btnOpenGettyEditor->setEnabled(true);
@@ -153,7 +153,7 @@ void TfrmTaggerPro::AgenticComboClick() {
         CloudAI1->settings.geminiModel = kFlashModel;
         ModelCombo->setItemIndex(0);
         ModelCombo->setEnabled(false);
-    } else if (AgencyCombo->itemIndex() == 0) {
+    } else if (AgencyCombo->itemIndex() == StandardAgency) {
         ModelCombo->setEnabled(true);
     }
 }
@@ -163,7 +163,7 @@ void TfrmTaggerPro::ModelComboPropertiesChange() {
         CloudAI1->settings.geminiModel = kFlashModel;
     } else {
         CloudAI1->settings.geminiModel = kLiteModel;
-        AgencyCombo->setItemIndex(0);
+        AgencyCombo->setItemIndex(StandardAgency);
     }
 }
 
@@ -226,7 +226,7 @@ void TfrmTaggerPro::ClearInputs() {
     memKeywords->clearAll();
     memDescription->clear();
     edtTitle->clear();
-    dxStatusBar1->setPanelText(0, QStringLiteral("Ready ..."));
+    dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
     const common::TextLimits limits = m_mainWindow.textLimits();
     Label7->setText(QString::number(limits.title));
     Label12->setText(QString::number(limits.description));

@@ -71,7 +71,7 @@ void TfrmTaggerPro::finishLoad() {
     try {
         cxImage1->saveToFile(FActiveBatchFile);
     } catch (const platform::Error& e) {
-        dxStatusBar1->setPanelText(0, QStringLiteral("Disk Error: ") + e.message());
+        dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Disk Error: ") + e.message());
     }
 }
 
@@ -95,8 +95,9 @@ void showUploadImage(const Prepared& prepared, const QString& ImagePath,
                      platform::ImageBox* Image) {
     if (prepared.jpeg.isEmpty()) {
         if (frmTaggerPro)
-            frmTaggerPro->dxStatusBar1->setPanelText(0, QStringLiteral("Skip: ") +
-                                                            common::fileNameOf(ImagePath));
+            frmTaggerPro->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel,
+                                                     QStringLiteral("Skip: ") +
+                                                         common::fileNameOf(ImagePath));
         return;
     }
     Image->loadDecoded(prepared.jpeg, prepared.shown);

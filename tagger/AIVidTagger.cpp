@@ -1,5 +1,7 @@
 #include "tagger/AIVidTagger.h"
 
+#include "platform/Errors.h"
+
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,7 +43,7 @@ TfrmAIVidTagger::TfrmAIVidTagger(QWidget* owner)
     Temperature->setSingleStep(0.01);
     Temperature->setValue(0.75);
     placeChooser(Temperature);
-    connect(ExitBtn, &QPushButton::clicked, this, &TfrmAIVidTagger::ExitBtnClick);
+    platform::connectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmAIVidTagger::ExitBtnClick);
 }
 
 void TfrmAIVidTagger::ExitBtnClick() {

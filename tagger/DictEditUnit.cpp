@@ -3,6 +3,7 @@
 #include "common/AppPaths.h"
 #include "common/MainWindowLink.h"
 #include "common/TextMarks.h"
+#include "platform/ControlEvents.h"
 #include "platform/Errors.h"
 #include "platform/StatusBar.h"
 #include "platform/TextFile.h"
@@ -120,7 +121,6 @@ void TfrmDictEditor::buildControls() {
         QLineEdit* edit = named(new QLineEdit(this), name);
         edit->setGeometry(left, 616, width, 23);
         edit->setValidator(new LowerCaseValidator(edit));
-        edit->installEventFilter(this);
         return edit;
     };
     edtWord = field("cxLabel4", QStringLiteral("Word"), "edtWord", 8, 161, cxLabel4);
@@ -128,6 +128,9 @@ void TfrmDictEditor::buildControls() {
         field("cxLabel5", QStringLiteral("Correction"), "edtWordCorrect", 200, 161, cxLabel5);
     edtBlacklisted = field("cxLabel6", QStringLiteral("New blacklisted word"), "edtBlacklisted",
                            384, 187, cxLabel6);
+    platform::onKeyPress(edtWord, this, &TfrmDictEditor::edtWordKeyPress);
+    platform::onKeyPress(edtWordCorrect, this, &TfrmDictEditor::edtWordCorrectKeyPress);
+    platform::onKeyPress(edtBlacklisted, this, &TfrmDictEditor::edtBlacklistedKeyPress);
 
     const auto button = [this](const char* name, const QString& caption, QRect geometry,
                                void (TfrmDictEditor::*handler)()) {
@@ -135,8 +138,7 @@ void TfrmDictEditor::buildControls() {
         b->setGeometry(geometry);
         b->setAutoDefault(false);
         b->installEventFilter(this);
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { platform::runGuarded([&] { (this->*handler)(); }); });
+        platform::connectHandler(b, &QPushButton::clicked, this, handler);
         return b;
     };
     btnUpdateSuggest = button("btnUpdateSuggest", QStringLiteral("Update dictionary"),
@@ -207,8 +209,9 @@ void TfrmDictEditor::FormShow() {
 }
 
 void TfrmDictEditor::ShowListCounts() {
-    dxStatusBar1->setPanelText(2, QString::number(tvDict->rows()->rowCount()));
-    dxStatusBar1->setPanelText(4, QString::number(tvBlackList->rows()->rowCount()));
+    dxStatusBar1->setPanelText(DictionaryCountPanel, QString::number(tvDict->rows()->rowCount()));
+    dxStatusBar1->setPanelText(BlacklistCountPanel,
+                               QString::number(tvBlackList->rows()->rowCount()));
 }
 
 void TfrmDictEditor::LoadDictionary() {
@@ -275,9 +278,9 @@ void TfrmDictEditor::SaveBlacklist() {
     writeOrRaise(listPath(wordlists::kBlacklistFile), lines);
 }
 
-bool TfrmDictEditor::edtWordKeyPress(QChar Key) {
+void TfrmDictEditor::edtWordKeyPress(QChar& Key) {
     if (Key != QLatin1Char('\r'))
-        return false;
+        return;
     const QString word = common::trimControls(edtWord->text());
     if (!word.isEmpty()) {
         const int row = tvDict->findShown(colOld, word);
@@ -285,19 +288,17 @@ bool TfrmDictEditor::edtWordKeyPress(QChar Key) {
             tvDict->focusShownRow(row);
     }
     edtWordCorrect->setFocus();
-    return true;
+    Key = QChar();
 }
 
-bool TfrmDictEditor::edtWordCorrectKeyPress(QChar Key) {
+void TfrmDictEditor::edtWordCorrectKeyPress(QChar& Key) {
     if (Key == QLatin1Char('\r'))
         btnAdd->setFocus();
-    return false;
 }
 
-bool TfrmDictEditor::edtBlacklistedKeyPress(QChar Key) {
+void TfrmDictEditor::edtBlacklistedKeyPress(QChar& Key) {
     if (Key == QLatin1Char('\r'))
         btnAddBlacklistedClick();
-    return false;
 }
 
 void TfrmDictEditor::btnAddClick() {
@@ -413,17 +414,6 @@ bool TfrmDictEditor::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!isEnter(key))
         return QWidget::eventFilter(watched, event);
-    bool consumed = false;
-    platform::runGuarded([&] {
-        if (watched == edtWord)
-            consumed = edtWordKeyPress(QLatin1Char('\r'));
-        else if (watched == edtWordCorrect)
-            consumed = edtWordCorrectKeyPress(QLatin1Char('\r'));
-        else if (watched == edtBlacklisted)
-            consumed = edtBlacklistedKeyPress(QLatin1Char('\r'));
-    });
-    if (consumed)
-        return true;
     // Enter on a focused button presses it, as the keyboard user expects.
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
         button->click();

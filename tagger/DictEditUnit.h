@@ -47,6 +47,14 @@ public:
     QPushButton* btnClose = nullptr;
     QPushButton* btnSave = nullptr;
     platform::StatusBar* dxStatusBar1 = nullptr;
+    // The panels of dxStatusBar1, in their order on the bar.
+    enum StatusPanel {
+        HintPanel,            // "Delete record (Ctrl+Del)"
+        DictionaryLabelPanel, // "Dictionary items:"
+        DictionaryCountPanel, // entries of the corrections list
+        BlacklistLabelPanel,  // "Blacklist items:"
+        BlacklistCountPanel,  // entries of the blacklist
+    };
     platform::FileDialogRequest OpenFileDialog1;
 
     void FormShow();
@@ -57,10 +65,10 @@ public:
     void btnUpdateBlacklistClick();
     void btnCloseClick();
     void btnHelpClick();
-    // Each returns true when it consumed the key.
-    bool edtWordKeyPress(QChar Key);
-    bool edtWordCorrectKeyPress(QChar Key);
-    bool edtBlacklistedKeyPress(QChar Key);
+    // Enter arrives as '\r'; setting Key to QChar() consumes it.
+    void edtWordKeyPress(QChar& Key);
+    void edtWordCorrectKeyPress(QChar& Key);
+    void edtBlacklistedKeyPress(QChar& Key);
 
     void ShowListCounts();
     void LoadDictionary();

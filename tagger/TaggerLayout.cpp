@@ -246,7 +246,7 @@ QWidget* TTaggerLayout::buildMiddle(int conceptMaxLength) {
     cxLabel15 = label("cxLabel15", QStringLiteral("Stock agency"), cxGroupBox2);
     AgencyCombo = named(new platform::EditListCombo(cxGroupBox2), "AgencyCombo");
     AgencyCombo->addItems({QStringLiteral("Standard"), QStringLiteral("Getty Images")});
-    AgencyCombo->setItemIndex(0);
+    AgencyCombo->setItemIndex(StandardAgency);
     grid->addWidget(cxLabel15, row, 0);
     grid->addWidget(AgencyCombo, row++, 1, 1, 3);
 

@@ -71,6 +71,8 @@ public:
     QGroupBox* cxGroupBox2 = nullptr;
     QLabel* cxLabel15 = nullptr; // "Stock agency"
     platform::EditListCombo* AgencyCombo = nullptr;
+    // AgencyCombo's item indexes; a text typed into the box is none of its items.
+    enum Agency { TypedAgency = -1, StandardAgency = 0, GettyAgency = 1 };
     QLabel* cxLabel18 = nullptr;       // caption of the window's own chooser
     QCheckBox* AgenticCombo = nullptr; // "Deep Vision"
     QCheckBox* PeopleCheck = nullptr;
@@ -112,6 +114,10 @@ public:
 
     // Status bar: activity text, busy indicator, and an empty panel.
     platform::StatusBar* dxStatusBar1 = nullptr;
+    enum StatusPanel {
+        ActivityPanel, // progress and the outcome of requests: "Analyzing image...", "Ready ..."
+        BusyPanel,     // holds ProgressBar1
+    };
     platform::ProgressBar* ProgressBar1 = nullptr;
 
 protected:

@@ -58,7 +58,7 @@ inline int currentId() {
     return int(DM->FDQuery1->FieldByName(QStringLiteral("ID")).asLargeInt());
 }
 
-inline QString panel(int index) {
+inline QString panel(TForm1::StatusPanel index) {
     return Form1->StatusBar1->panelText(index);
 }
 
@@ -90,7 +90,9 @@ namespace driver {
 // for each statement, the panel text that had been painted on screen when it started.
 class StatementWatch : public QObject {
 public:
-    StatementWatch() : m_label(Form1->StatusBar1->panel(0)), m_db(DM->FDConnection1->handle()) {
+    StatementWatch()
+        : m_label(Form1->StatusBar1->panel(TForm1::ActivityPanel)),
+          m_db(DM->FDConnection1->handle()) {
         m_label->installEventFilter(this);
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementWatch::traced, this);
     }

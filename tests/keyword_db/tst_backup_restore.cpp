@@ -194,7 +194,7 @@ private slots:
         QVERIFY(DM->FDConnection1->Connected());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
         QCOMPARE(DM->FDQuery1->RecordCount(), 2);
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("2"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("2"));
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
         QVERIFY(DM->FDQueryGroups->Active());
     }

@@ -87,14 +87,14 @@ private slots:
         driver::startWith(program, kMine);
         leavePlaceholder(program);
         Form1->EditRecord->trigger();
-        QCOMPARE(panel(2), QStringLiteral("EDIT"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("EDIT"));
         const std::function<void()> commands[] = {open, saveAs, maintain};
         commands[command]();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{TForm1::editModeMessage()});
         QVERIFY(program.dialogs.fileDialogs.isEmpty());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
         QVERIFY(QFileInfo::exists(placeholder(program)));
-        QCOMPARE(panel(0), QStringLiteral("Ready ..."));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready ..."));
     }
 
     void openMakesAnotherFileTheDatabase() {
@@ -127,8 +127,8 @@ private slots:
         QCOMPARE(otherLines(), params);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
         QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"x1", "y1"}));
-        QCOMPARE(panel(4), QStringLiteral("Other.db"));
-        QCOMPARE(panel(6), QStringLiteral("2"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("Other.db"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
         QCOMPARE(driver::comboItems(), QStringList({"X", "Y"}));
         QVERIFY(!QFileInfo::exists(placeholder(program)));
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(DM->FDQuery1->SQL(),
                  QStringLiteral("Select * FROM tblTags WHERE \"Title\" LIKE :titleword"));
         QCOMPARE(driver::resultColumn("Title"), QStringList{"Bravo"});
-        QCOMPARE(panel(4), QStringLiteral("Loose.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("Loose.db"));
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
@@ -198,8 +198,8 @@ private slots:
         QCOMPARE(driver::resultColumn("Title"), QStringList{"Bravo"});
         QCOMPARE(driver::currentId(), 2);
         QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Bravo"));
-        QCOMPARE(panel(4), QStringLiteral("KeywordsDB.db"));
-        QCOMPARE(panel(6), QStringLiteral("1"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("1"));
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
         QVERIFY(DM->FDQueryGroups->Active());
         QCOMPARE(driver::comboItems(), QStringList({"Mine", "Yours"}));
@@ -213,7 +213,7 @@ private slots:
         open();
         QCOMPARE(program.dialogs.boxes.size(), 1);
         QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"x1"}));
-        QCOMPARE(panel(4), QStringLiteral("Other.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("Other.db"));
         QVERIFY(!QFileInfo::exists(placeholder(program)));
     }
 
@@ -223,7 +223,7 @@ private slots:
         program.makeDatabaseAt(QStringLiteral("DB/Photos.db"), kMine);
         program.writeSettings("[Database]\r\nFileName=DB\\Photos.db\r\n");
         program.start();
-        QCOMPARE(panel(4), QStringLiteral("Photos.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("Photos.db"));
         program.folder.write(QStringLiteral("DB/Notes.db"), QByteArray("plain notes\n"));
         program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/Notes.db")));
         open();
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(program.dialogs.boxes.isEmpty());
         QCOMPARE(DM->FDConnection1->database(),
                  program.folder.file(QStringLiteral("DB/Photos.db")));
-        QCOMPARE(panel(4), QStringLiteral("Photos.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("Photos.db"));
         QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Alpha", "Bravo", "Charlie"}));
     }
 
@@ -271,7 +271,7 @@ private slots:
                  QStringLiteral("%a%"));
         QCOMPARE(driver::resultColumn("Title"), QStringList({"Alpha", "Bravo", "Charlie"}));
         QCOMPARE(driver::currentId(), 1);
-        QCOMPARE(panel(4), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
         QVERIFY(DM->FDQueryGroups->Active());
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
@@ -309,7 +309,7 @@ private slots:
                      boxes.first().size() > QStringLiteral("Error copying file: ").size(),
                  qPrintable(boxes.first()));
         QVERIFY(!QFileInfo::exists(program.folder.file(QStringLiteral("Nowhere/Copy.db"))));
-        QCOMPARE(panel(6), QStringLiteral("3"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("3"));
         QVERIFY(DM->FDQuery1->Active());
     }
 
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(driver::currentId(), 2);
         QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Bravo"));
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
-        QCOMPARE(panel(0), QStringLiteral("Ready ..."));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready ..."));
         QVERIFY(gridHoldsTheFocus());
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
         QCOMPARE(ProgramFixture::queryColumn(driver::databasePath(program),
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kDone});
         QCOMPARE(driver::resultColumn("Title"), QStringList({"Bravo", "Charlie"}));
         QCOMPARE(driver::currentId(), 3);
-        QCOMPARE(panel(6), QStringLiteral("2"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
     }
 
     void maintenanceRefusedOnAnEmptyResult() {
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kEmpty});
         QCOMPARE(Form1->RecordID, -1);
         QVERIFY(watch.statements.isEmpty());
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
     }
 
     // Another process holds the file: the error comes after the listing is back.
@@ -386,8 +386,8 @@ private slots:
         QVERIFY2(errors.first().contains(QStringLiteral("locked")), qPrintable(errors.first()));
         QVERIFY(DM->FDQuery1->Active());
         QCOMPARE(driver::currentId(), 3);
-        QCOMPARE(panel(0), QStringLiteral("Ready ..."));
-        QCOMPARE(panel(6), QStringLiteral("3"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready ..."));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("3"));
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 
@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(DM->FDConnection1->database(), driver::databasePath(program));
         QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Bridge", "Fern"}));
         QCOMPARE(driver::comboItems(), QStringList({"City", "Nature"}));
-        QCOMPARE(panel(4), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
         BackupForm->hide();
     }
 
@@ -438,7 +438,7 @@ private slots:
         BackupForm->hide();
         QVERIFY(QFileInfo::exists(placeholder(program)));
         QCOMPARE(DM->FDConnection1->database(), placeholder(program));
-        QCOMPARE(panel(6), QStringLiteral("0"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
 
         program.dialogs.chooseNextFile(driver::databasePath(program));
         open();

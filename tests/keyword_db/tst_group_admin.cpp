@@ -163,7 +163,7 @@ private slots:
         QVERIFY(!GroupFrm->deleteBtn->isEnabled());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tbltags"));
         QCOMPARE(DM->FDQuery1->RecordCount(), 4);
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("4"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("4"));
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(GroupFrm->deleteBtn->isEnabled());
         QVERIFY(GroupFrm->MoveBtn->isEnabled());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("2"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("2"));
 
         // The main window hears of the new list when the window closes.
         QCOMPARE(items(Form1->GroupCombo), QStringList({"City", "Nature", "Travel"}));

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(Form1->TitleMax, 0);
         QCOMPARE(Form1->APIKey, QString());
         QVERIFY(!DM->FDConnection1->Connected());
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("No"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("No"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
         QVERIFY(SummaryStream);
         const QStringList panels = {QStringLiteral("Ready ..."),
@@ -119,9 +119,10 @@ private slots:
                 db, QStringLiteral(
                         "SELECT name FROM sqlite_master WHERE type='table' AND name='TblTags'")),
             QStringList{QStringLiteral("TblTags")});
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("KeywordsDB.db"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("0"));
-        QCOMPARE(Form1->StatusBar1->panelText(2), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel),
+                 QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("0"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::ModePanel), QStringLiteral("BROWSE"));
 
         // Defaults of a run without a settings file.
         QCOMPARE(Form1->TitleMax, 80);
@@ -150,7 +151,7 @@ private slots:
         program.start();
 
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kMissingDb});
-        QCOMPARE(Form1->StatusBar1->panelText(4), QString());
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel), QString());
         QVERIFY(DM->FDQuery1->IsEmpty());
         QCOMPARE(Form1->GroupCombo->count(), 0);
         QCOMPARE(Form1->TitleMax, 80); // the later steps ran all the same
@@ -177,8 +178,8 @@ private slots:
         program.start();
 
         QVERIFY2(program.dialogs.boxes.isEmpty(), qPrintable(program.dialogs.boxTexts().join('|')));
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("Photos.db"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("3"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel), QStringLiteral("Photos.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("3"));
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
         QCOMPARE(Form1->TitleMax, 100);
         QCOMPARE(Form1->DescriptionMax, 150);
@@ -271,8 +272,8 @@ private slots:
         program.writeSettings("[Database]\r\nFileName=Archive\\Old.db\r\n");
         program.start();
         QVERIFY(program.dialogs.boxes.isEmpty());
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("Old.db"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("3"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel), QStringLiteral("Old.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("3"));
         // Whatever folder it came from, the next start looks for it in the DB folder.
         QVERIFY(program.close());
         QVERIFY(program.settings().contains("[Database]\r\nFileName=DB\\Old.db\r\n"));
@@ -446,7 +447,7 @@ private slots:
         QVERIFY(Form1->isVisible());
         if (error.startsWith(QLatin1Char('\''))) {
             QCOMPARE(Form1->DescriptionMax, 120);
-            QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("3"));
+            QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("3"));
         }
     }
 

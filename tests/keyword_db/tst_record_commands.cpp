@@ -86,7 +86,7 @@ private slots:
         driver::startWith(program, {});
         QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to database"));
         QCOMPARE(Form1->CancelBtn->text(), QStringLiteral("Cancel"));
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
     }
 
     void insertRefusedWithABlankField_data() {
@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT ID, * FROM tblTags"));
         QCOMPARE(driver::currentId(), 2);
         QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Evening batch "));
-        QCOMPARE(panel(6), QStringLiteral("2"));
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
         QCOMPARE(driver::comboItems(), QStringList({" Coast", "Nature"}));
         QVERIFY(createCardEmpty());
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Title"));
         QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("tags"));
         QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Group"));
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
         QVERIFY(!DM->FDQuery1->Active());
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
     }
@@ -250,7 +250,7 @@ private slots:
         program.dialogs.answerNext(platform::BoxResult::Yes);
         editRecord(2);
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kLoseSummary});
-        QCOMPARE(panel(2), QStringLiteral("EDIT"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("EDIT"));
         QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
         QCOMPARE(probe::lines(*Form1->cxRichEdit2),
@@ -305,14 +305,14 @@ private slots:
             QVERIFY(program.dialogs.boxes.isEmpty());
         }
         if (asked && !answer) {
-            QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+            QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
             QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to database"));
             QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
             QCOMPARE(Form1->cxRichEdit2->plainText(), before);
             QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Composed"));
             QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Typed group"));
         } else {
-            QCOMPARE(panel(2), QStringLiteral("EDIT"));
+            QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("EDIT"));
             QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
             QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
             QCOMPARE(probe::lines(*Form1->cxRichEdit2).first(), QStringLiteral("FERN"));
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(driver::currentId(), 2);
         QCOMPARE(Form1->RecordID, 2);
         QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
         QVERIFY(createCardEmpty());
         QCOMPARE(driver::comboItems(), QStringList({"City", "Nature"}));
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"update refused"});
         QCOMPARE(column(program, "Title"), QStringList{"Fern"});
         QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
         QVERIFY(createCardEmpty());
         QVERIFY(!DM->FDQuery1->Active());
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(program.dialogs.boxes.isEmpty());
         QVERIFY(createCardEmpty());
         QCOMPARE(Form1->Button3->text(), captionAfter);
-        QCOMPARE(panel(2), QStringLiteral("BROWSE"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
         QCOMPARE(column(program, "Title"), QStringList{"Fern"});
         // Composing again afterwards inserts a new record.
@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(Form1->RecordID, 2);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * From tblTags"));
         QCOMPARE(driver::currentId(), 1);
-        QCOMPARE(panel(6), QStringLiteral("1"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("1"));
         // The grid heard of the change once, when it was resumed.
         QCOMPARE(resets.count(), 1);
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
@@ -469,7 +469,7 @@ private slots:
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
         QVERIFY(column(program, "Title").isEmpty());
-        QCOMPARE(panel(6), QStringLiteral("0"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QVERIFY(driver::comboItems().isEmpty());
         QVERIFY(Form1->cxDBLabel1->text().isEmpty());
     }

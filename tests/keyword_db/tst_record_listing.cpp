@@ -83,7 +83,7 @@ private slots:
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), records);
         program.writeSettings("[ActiveRecord]\r\nID=3\r\n");
         program.start();
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("400"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("400"));
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
         QVERIFY(viewerText().startsWith(QLatin1String("SUMMARY 3")));
 
@@ -117,7 +117,7 @@ private slots:
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
         fillTable(program.folder.file(QStringLiteral("DB/KeywordsDB.db")), records);
         program.start();
-        QCOMPARE(Form1->StatusBar1->panelText(6), QString::number(records));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QString::number(records));
         Form1->dxSpellChecker1->waitUntilLoaded();
         Form1->cxDBRichEdit1->finishDisplay();
         QCoreApplication::processEvents();

@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("titleword")).asString(),
                  QLatin1Char('%') + typed + QLatin1Char('%'));
         QCOMPARE(sortedResultColumn("Title"), titles(hits));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
-        QCOMPARE(panel(6), QString::number(titles(hits).size()));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QString::number(titles(hits).size()));
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
@@ -149,8 +149,8 @@ private slots:
         driver::enterIn(Form1->cxTextEdit5, typed);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags WHERE ") + conditions);
         QCOMPARE(sortedResultColumn("Title"), titles(hits));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
-        QCOMPARE(panel(6), QString::number(titles(hits).size()));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QString::number(titles(hits).size()));
         QCOMPARE(Form1->cxTextEdit5->text(), typed);
     }
 
@@ -179,7 +179,7 @@ private slots:
         driver::enterIn(Form1->cxTextEdit5, typed);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
         QCOMPARE(sortedResultColumn("Title"), kAllTitles);
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
     }
 
     // An empty title box goes back to Select All's listing; nothing else changes.
@@ -187,12 +187,12 @@ private slots:
         ProgramFixture program;
         startSearchCard(program);
         driver::enterIn(Form1->cxTextEdit5, QStringLiteral("dog"));
-        Form1->StatusBar1->setPanelText(0, QStringLiteral("untouched"));
+        Form1->StatusBar1->setPanelText(TForm1::ActivityPanel, QStringLiteral("untouched"));
         Form1->cxTextEdit7->setText(QStringLiteral("kept"));
         driver::enterIn(Form1->cxTextEdit4, QString());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
         QCOMPARE(sortedResultColumn("Title"), kAllTitles);
-        QCOMPARE(panel(0), QStringLiteral("untouched"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("untouched"));
         QCOMPARE(Form1->cxTextEdit5->text(), QStringLiteral("dog"));
         QCOMPARE(Form1->cxTextEdit7->text(), QStringLiteral("kept"));
     }
@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("allkeysword")).asString(),
                  QStringLiteral("%dog%"));
         QCOMPARE(sortedResultColumn("Title"), QStringList({"Dogs only", "Hotdog stand"}));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
-        QCOMPARE(panel(6), QStringLiteral("2"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
         QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("dog"));
         const QString shown = Form1->cxDBRichEdit1->plainText();
         const int at = shown.indexOf(QStringLiteral("dog"), 0, Qt::CaseInsensitive);
@@ -235,7 +235,7 @@ private slots:
         startSearchCard(program);
         Form1->SearchEdit1->setText(QStringLiteral("before"));
         driver::enterIn(Form1->cxTextEdit7, QStringLiteral("zebra"));
-        QCOMPARE(panel(6), QStringLiteral("0"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("before"));
         QVERIFY(Form1->cxDBRichEdit1->plainText().isEmpty());
         QVERIFY(program.dialogs.boxes.isEmpty());
@@ -247,14 +247,14 @@ private slots:
         driver::enterIn(Form1->cxTextEdit4, QStringLiteral("dog"));
         Form1->cxTextEdit5->setText(QStringLiteral("x"));
         Form1->SearchEdit1->setText(QStringLiteral("y"));
-        Form1->StatusBar1->setPanelText(0, QStringLiteral("untouched"));
+        Form1->StatusBar1->setPanelText(TForm1::ActivityPanel, QStringLiteral("untouched"));
         driver::enterIn(Form1->cxTextEdit7, QString());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
         QCOMPARE(sortedResultColumn("Title"), kAllTitles);
         for (QLineEdit* box :
              {Form1->cxTextEdit4, Form1->cxTextEdit5, Form1->cxTextEdit7, Form1->SearchEdit1})
             QVERIFY(box->text().isEmpty());
-        QCOMPARE(panel(0), QStringLiteral("untouched"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("untouched"));
     }
 
     // Select All reopens only when another statement is in force, then empties the boxes.
@@ -266,7 +266,7 @@ private slots:
         Form1->cxTextEdit5->setText(QStringLiteral("a"));
         Form1->cxTextEdit7->setText(QStringLiteral("b"));
         Form1->SearchEdit1->setText(QStringLiteral("c"));
-        Form1->StatusBar1->setPanelText(0, QStringLiteral("untouched"));
+        Form1->StatusBar1->setPanelText(TForm1::ActivityPanel, QStringLiteral("untouched"));
         Form1->SelectAllBtn->click();
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
         QCOMPARE(sortedResultColumn("Title"), kAllTitles);
@@ -274,7 +274,7 @@ private slots:
         for (QLineEdit* box :
              {Form1->cxTextEdit4, Form1->cxTextEdit5, Form1->cxTextEdit7, Form1->SearchEdit1})
             QVERIFY(box->text().isEmpty());
-        QCOMPARE(panel(0), QStringLiteral("untouched"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("untouched"));
 
         QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 4));
         QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("no such table")),
                  qPrintable(errors.first()));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
         QVERIFY(!DM->FDQuery1->Active());
         QVERIFY(Form1->cxDBLabel1->text().isEmpty());
     }
@@ -321,7 +321,7 @@ private slots:
         tick.start();
         startPacedSummarySearch(program, 300);
         QVERIFY(DM->FDQuery1->isBusy());
-        QCOMPARE(panel(0), QStringLiteral("Searching..."));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Searching..."));
 
         Form1->cxTextEdit4->setFocus();
         QTest::keyClicks(Form1->cxTextEdit4, QStringLiteral("typed meanwhile"));
@@ -330,8 +330,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!DM->FDQuery1->isBusy(), 120000);
         QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
-        QCOMPARE(panel(6), QStringLiteral("60"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("60"));
         QCOMPARE(sortedResultColumn("Title"), markedTitles(300));
         QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("lighthouse"));
         QVERIFY(YellowActive);
@@ -363,7 +363,7 @@ private slots:
             QVERIFY(YellowActive);
             QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
             QCOMPARE(opened.count(), 2);
-            QCOMPARE(panel(6), QStringLiteral("100"));
+            QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("100"));
             QVERIFY(Form1->SearchEdit1->text().isEmpty());
             QVERIFY(Form1->cxTextEdit7->text().isEmpty());
         } else if (command == QLatin1String("title search")) {
@@ -372,14 +372,14 @@ private slots:
             QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("lighthouse"));
             QCOMPARE(opened.count(), 2);
             // Batch 1, 10 to 19 and 100.
-            QCOMPARE(panel(6), QStringLiteral("12"));
+            QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("12"));
         } else {
             QVERIFY(program.close());
             QCOMPARE(opened.count(), 1);
             // The record the search made current (its first hit, record 5) is written down.
             QVERIFY(program.settings().contains("[ActiveRecord]\r\nID=5\r\n"));
         }
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
@@ -403,7 +403,7 @@ private slots:
         driver::StatementWatch watch;
         driver::enterIn(Form1->findChild<QLineEdit*>(box), QStringLiteral("dog"));
         QCOMPARE(watch.paintedWhen(statement), QStringLiteral("Searching..."));
-        QCOMPARE(panel(0), QStringLiteral("Ready"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
     }
 };
 

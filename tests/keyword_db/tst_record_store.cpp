@@ -55,7 +55,7 @@ private slots:
         const QString other = program.folder.file(QStringLiteral("DB/Other.db"));
         ProgramFixture::makeDatabase(other, {record("X", "a"), record("Y", "b")});
         program.start();
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("1"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("1"));
 
         program.dialogs.chooseNextFile(other);
         Form1->NewButtonClick();
@@ -63,8 +63,8 @@ private slots:
                  QStringList{QStringLiteral("Database successfully opened.")});
         QCOMPARE(DM->FDConnection1->database(), other);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM TblTags"));
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("Other.db"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("2"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel), QStringLiteral("Other.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("2"));
         QCOMPARE(comboItems(), QStringList({QStringLiteral("X"), QStringLiteral("Y")}));
         QCOMPARE(ProgramFixture::queryColumn(other, QStringLiteral("SELECT count(*) FROM tblTags")),
                  QStringList{QStringLiteral("2")});
@@ -92,8 +92,8 @@ private slots:
                  QStringLiteral("Database successfully opened."));
         QVERIFY(tableSql(foreign).startsWith(
             QStringLiteral("CREATE TABLE TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT")));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("0"));
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("Foreign.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("0"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel), QStringLiteral("Foreign.db"));
     }
 
     void newCreatesAMissingFileAndFolder() {
@@ -105,7 +105,7 @@ private slots:
         Form1->NewButtonClick();
         QVERIFY(QFile::exists(fresh));
         QVERIFY(!tableSql(fresh).isEmpty());
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("0"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("0"));
         QCOMPARE(Form1->GroupCombo->count(), 0);
     }
 
@@ -142,16 +142,17 @@ private slots:
             QStringLiteral("Select * FROM tblTags WHERE \"Title\" LIKE :titleword"));
         DM->FDQuery1->ParamByName(QStringLiteral("titleword")).setAsString(QStringLiteral("%two%"));
         DM->FDQuery1->Open();
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("1"));
-        Form1->StatusBar1->setPanelText(0, QStringLiteral("untouched"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("1"));
+        Form1->StatusBar1->setPanelText(TForm1::ActivityPanel, QStringLiteral("untouched"));
 
         program.dialogs.cancelNextFileDialog();
         Form1->NewButtonClick();
         QVERIFY(program.dialogs.boxes.isEmpty());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM TblTags"));
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("2"));
-        QCOMPARE(Form1->StatusBar1->panelText(4), QStringLiteral("KeywordsDB.db"));
-        QCOMPARE(Form1->StatusBar1->panelText(0), QStringLiteral("untouched"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel),
+                 QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::ActivityPanel), QStringLiteral("untouched"));
         QCOMPARE(program.dialogs.fileDialogs.first().title, QStringLiteral("Create new database"));
         QVERIFY(program.dialogs.fileDialogs.first().keepCurrentDir);
         QVERIFY(!program.dialogs.fileDialogs.first().overwritePrompt);
@@ -161,7 +162,7 @@ private slots:
         ProgramFixture program;
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("A", "one")});
         program.start();
-        Form1->StatusBar1->setPanelText(2, QStringLiteral("EDIT"));
+        Form1->StatusBar1->setPanelText(TForm1::ModePanel, QStringLiteral("EDIT"));
         Form1->NewButtonClick();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kEditMode});
         QVERIFY(program.dialogs.fileDialogs.isEmpty());
@@ -262,7 +263,7 @@ private slots:
         ProgramFixture program;
         program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
         program.start();
-        QCOMPARE(Form1->StatusBar1->panelText(6), QStringLiteral("0"));
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("0"));
         QVERIFY(Form1->cxDBLabel1->text().isEmpty());
         QVERIFY(Form1->cxDBLabel2->text().isEmpty());
         QVERIFY(Form1->cxDBRichEdit1->plainText().isEmpty());

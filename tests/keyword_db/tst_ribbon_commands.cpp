@@ -87,7 +87,7 @@ private slots:
         QFETCH(bool, message);
         ProgramFixture program;
         startWithDatabase(program);
-        Form1->StatusBar1->setPanelText(2, mode);
+        Form1->StatusBar1->setPanelText(TForm1::ModePanel, mode);
         Form1->CardPanel1->setActiveCard(startOnCreate ? Form1->CreateCard : Form1->SearchCard);
         button(buttonName.toLatin1().constData())->click();
         QCOMPARE(Form1->CardPanel1->ActiveCard(),
@@ -115,7 +115,7 @@ private slots:
         for (const QString& mode : {QStringLiteral("BROWSE"), QStringLiteral("EDIT")}) {
             ProgramFixture program;
             startWithDatabase(program);
-            Form1->StatusBar1->setPanelText(2, mode);
+            Form1->StatusBar1->setPanelText(TForm1::ModePanel, mode);
             const bool refused = guarded && mode == QStringLiteral("EDIT");
             const QStringList shown =
                 closeModalsDuring([&] { button(buttonName.toLatin1().constData())->click(); });
@@ -128,7 +128,7 @@ private slots:
         ProgramFixture program;
         // With a key stored the tagger shows no box of its own.
         startWithDatabase(program, "[AISettings]\r\nGeminiKey=test-key\r\n");
-        Form1->StatusBar1->setPanelText(2, QStringLiteral("EDIT"));
+        Form1->StatusBar1->setPanelText(TForm1::ModePanel, QStringLiteral("EDIT"));
         button("dxBarLargeButtonAI")->click();
         QVERIFY(frmTaggerPro->isVisible());
         QVERIFY(!frmTaggerPro->isModal());
@@ -249,7 +249,7 @@ private slots:
         QFETCH(QString, buttonName);
         ProgramFixture program;
         startWithDatabase(program);
-        Form1->StatusBar1->setPanelText(2, QStringLiteral("EDIT"));
+        Form1->StatusBar1->setPanelText(TForm1::ModePanel, QStringLiteral("EDIT"));
         button(buttonName.toLatin1().constData())->click();
         QVERIFY(!Form1->isVisible());
         QVERIFY(program.folder.exists(QStringLiteral("SpellIni.ini")));

@@ -42,8 +42,9 @@ struct DictEditorDriver {
     static QStringList corrections() { return shown(frmDictEditor->tvDict); }
     static QStringList blacklist() { return shown(frmDictEditor->tvBlackList); }
     static QString counts() {
-        return frmDictEditor->dxStatusBar1->panelText(2) + QLatin1Char('/') +
-               frmDictEditor->dxStatusBar1->panelText(4);
+        return frmDictEditor->dxStatusBar1->panelText(TfrmDictEditor::DictionaryCountPanel) +
+               QLatin1Char('/') +
+               frmDictEditor->dxStatusBar1->panelText(TfrmDictEditor::BlacklistCountPanel);
     }
 
     static void type(QLineEdit* edit, const QString& text) {

@@ -61,7 +61,7 @@ inline void openImages(ProgramFixture& program, const QStringList& files) {
 }
 
 inline QString status() {
-    return frmTaggerPro->dxStatusBar1->panelText(0);
+    return frmTaggerPro->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel);
 }
 
 inline QString cell(int row, const platform::TableColumn* column) {

@@ -141,7 +141,7 @@ private slots:
     void cancelledDialogAddsNothing() {
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
-        t->dxStatusBar1->setPanelText(0, QStringLiteral("before"));
+        t->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel, QStringLiteral("before"));
         openImages(program, {});
         QCOMPARE(t->cxTableView1->recordCount(), 0);
         QCOMPARE(status(), QStringLiteral("before"));

@@ -87,7 +87,7 @@ private slots:
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         typeIntoEditors(t);
-        t->dxStatusBar1->setPanelText(0, QStringLiteral("before"));
+        t->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel, QStringLiteral("before"));
         t->btnBatchTagging->click();
         QVERIFY(editorsEmpty(t));
         QCOMPARE(status(), QStringLiteral("before"));

@@ -42,9 +42,12 @@ private slots:
                  QVariant(QStringLiteral("Blacklisted words")));
         platform::StatusBar* bar = frmDictEditor->dxStatusBar1;
         QCOMPARE(bar->panelCount(), 5);
-        QCOMPARE(bar->panelText(0), QStringLiteral("Delete record (Ctrl+Del)"));
-        QCOMPARE(bar->panelText(1), QStringLiteral("Dictionary items:"));
-        QCOMPARE(bar->panelText(3), QStringLiteral("Blacklist items:"));
+        QCOMPARE(bar->panelText(TfrmDictEditor::HintPanel),
+                 QStringLiteral("Delete record (Ctrl+Del)"));
+        QCOMPARE(bar->panelText(TfrmDictEditor::DictionaryLabelPanel),
+                 QStringLiteral("Dictionary items:"));
+        QCOMPARE(bar->panelText(TfrmDictEditor::BlacklistLabelPanel),
+                 QStringLiteral("Blacklist items:"));
     }
 
     void tabMovesThroughFieldsAndButtons() {
@@ -228,7 +231,8 @@ private slots:
             const int row = frmDictEditor->tvBlackList->findShown(0, QStringLiteral("car"));
             QCOMPARE(frmDictEditor->tvBlackList->focusedShownRow(), row);
             QVERIFY(frmDictEditor->edtBlacklisted->text().isEmpty());
-            QCOMPARE(frmDictEditor->dxStatusBar1->panelText(4), QString::number(before + 1));
+            QCOMPARE(frmDictEditor->dxStatusBar1->panelText(TfrmDictEditor::BlacklistCountPanel),
+                     QString::number(before + 1));
         } else {
             QCOMPARE(editor.program.dialogs.boxTexts(BoxKind::Information),
                      QStringList{"Word already exists."});

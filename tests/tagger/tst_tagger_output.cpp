@@ -163,7 +163,7 @@ private slots:
         choose(t->AdobeCategory, categories.at(0));
         choose(t->ShutterCategory1, categories.at(1));
         choose(t->ShutterCategory2, categories.at(2));
-        t->dxStatusBar1->setPanelText(0, QStringLiteral("Done"));
+        t->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel, QStringLiteral("Done"));
 
         QTest::mouseClick(t->AddBtn, Qt::LeftButton);
 
@@ -178,7 +178,8 @@ private slots:
         QCOMPARE(t->AdobeCategory->currentIndex(), -1);
         QCOMPARE(t->ShutterCategory1->currentIndex(), -1);
         QCOMPARE(t->ShutterCategory2->currentIndex(), -1);
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Ready ..."));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Ready ..."));
     }
 
     // The separator follows the summary's end: an open category line is closed by it, a
@@ -450,7 +451,7 @@ private slots:
         ProgramFixture program;
         showTagger(program);
         TfrmTaggerPro* t = frmTaggerPro;
-        Form1->StatusBar1->setPanelText(2, QStringLiteral("EDIT"));
+        Form1->StatusBar1->setPanelText(TForm1::ModePanel, QStringLiteral("EDIT"));
         summary()->appendLine(QStringLiteral("STORED"));
         appendBatchRow(rowFrom({"New", "d", "k", none, none, none}));
         t->cxTableView1->setFocusedRecordIndex(0);

@@ -262,7 +262,8 @@ private slots:
         t->Label9->setText(QStringLiteral("2"));
         t->ProgressBar1->setVisible(true);
         t->ProgressBar1->setMarquee(true);
-        t->dxStatusBar1->setPanelText(0, QStringLiteral("Analyzing image..."));
+        t->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel,
+                                      QStringLiteral("Analyzing image..."));
         t->KeysTo->setValue(30);
         t->cxTableView1->appendRecord();
 
@@ -275,7 +276,8 @@ private slots:
             QCOMPARE(combo->currentIndex(), -1);
         QVERIFY(!t->ProgressBar1->isVisible());
         QVERIFY(!t->ProgressBar1->marqueeRunning());
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Ready ..."));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Ready ..."));
         QCOMPARE(t->Label7->text(), QStringLiteral("80"));
         QCOMPARE(t->Label12->text(), QStringLiteral("200"));
         QCOMPARE(t->Label9->text(), QStringLiteral("0"));

@@ -163,10 +163,11 @@ private slots:
         QCOMPARE(t->memKeywords->focusPolicy(), Qt::ClickFocus);
         QCOMPARE(t->ClearInputBtn->focusPolicy(), Qt::ClickFocus);
         QCOMPARE(t->ExitBtn->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Ready..."));
-        QCOMPARE(t->dxStatusBar1->panel(0)->width(), 464);
-        QCOMPARE(t->dxStatusBar1->panel(1)->width(), 119);
-        QCOMPARE(t->ProgressBar1->parentWidget(), t->dxStatusBar1->panel(1));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Ready..."));
+        QCOMPARE(t->dxStatusBar1->panel(TfrmTaggerPro::ActivityPanel)->width(), 464);
+        QCOMPARE(t->dxStatusBar1->panel(TfrmTaggerPro::BusyPanel)->width(), 119);
+        QCOMPARE(t->ProgressBar1->parentWidget(), t->dxStatusBar1->panel(TfrmTaggerPro::BusyPanel));
         QVERIFY(!(t->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(t->windowFlags() & Qt::WindowMinimizeButtonHint);
 
@@ -237,7 +238,8 @@ private slots:
         QCOMPARE(t->colImage->width(), 64);
         QCOMPARE(t->size(), QSize(1049, 855));
         QCOMPARE(t->pos(), QPoint(0, 0));
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Ready ..."));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Ready ..."));
         for (QComboBox* combo : {t->AdobeCategory, t->ShutterCategory1, t->ShutterCategory2})
             QCOMPARE(combo->currentIndex(), -1);
         QVERIFY(!t->btnOpenGettyEditor->isEnabled());

@@ -273,7 +273,8 @@ private slots:
         const QString upload = TfrmTaggerPro::uploadImagePath();
         QCOMPARE(QImageReader(upload).format(), QByteArray("jpeg"));
         QCOMPARE(sizeOf(upload), QSize(1024, 768));
-        QCOMPARE(frmTaggerPro->dxStatusBar1->panelText(0), QStringLiteral("Ready ..."));
+        QCOMPARE(frmTaggerPro->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Ready ..."));
     }
 
     void transparencyBecomesWhite() {
@@ -334,7 +335,8 @@ private slots:
         program.folder.write(QStringLiteral("broken.jpg"),
                              QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF garbage", 20));
         t->LoadImageForTagging(program.folder.file(QStringLiteral("broken.jpg")));
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Skip: broken.jpg"));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Skip: broken.jpg"));
         QVERIFY(t->cxImage1->isEmpty());
         QVERIFY(!QFile::exists(TfrmTaggerPro::uploadImagePath()));
         QCOMPARE(t->FActiveBatchFile, TfrmTaggerPro::uploadImagePath());
@@ -349,13 +351,15 @@ private slots:
         t->LoadImageForTagging(
             writePicture(program, QStringLiteral("kept.png"), testPicture(300, 200), "png"));
         const QByteArray before = t->cxImage1->data();
-        t->dxStatusBar1->setPanelText(0, QStringLiteral("Tagging Complete."));
+        t->dxStatusBar1->setPanelText(TfrmTaggerPro::ActivityPanel,
+                                      QStringLiteral("Tagging Complete."));
         t->LoadImageForTagging(program.folder.file(QStringLiteral("moved-away.jpg")));
         QCOMPARE(t->cxImage1->data(), before);
         QCOMPARE(t->lblFileName->text(), QStringLiteral("kept.png"));
         QCOMPARE(t->FCurrentFileNameOnly, QStringLiteral("kept.png"));
         QVERIFY(QFile::exists(TfrmTaggerPro::uploadImagePath()));
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Tagging Complete."));
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Tagging Complete."));
     }
 
     void uploadThatCannotBeWritten() {
@@ -365,8 +369,9 @@ private slots:
             writePicture(program, QStringLiteral("sky.png"), testPicture(300, 200), "png");
         qputenv("TMPDIR", QFile::encodeName(program.folder.file(QStringLiteral("no/such/dir"))));
         frmTaggerPro->LoadImageForTagging(source);
-        QVERIFY(frmTaggerPro->dxStatusBar1->panelText(0).startsWith(QLatin1String("Disk Error: ")));
-        QVERIFY(frmTaggerPro->dxStatusBar1->panelText(0).size() > 12);
+        QVERIFY(frmTaggerPro->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel)
+                    .startsWith(QLatin1String("Disk Error: ")));
+        QVERIFY(frmTaggerPro->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel).size() > 12);
         QVERIFY(!frmTaggerPro->cxImage1->isEmpty());
     }
 
@@ -411,7 +416,8 @@ private slots:
         t->LoadImageForTagging(
             writePicture(program, QStringLiteral("good.png"), testPicture(300, 200), "png"));
         t->LoadImageForTagging(source);
-        QCOMPARE(t->dxStatusBar1->panelText(0), QStringLiteral("Skip: ") + name);
+        QCOMPARE(t->dxStatusBar1->panelText(TfrmTaggerPro::ActivityPanel),
+                 QStringLiteral("Skip: ") + name);
         QVERIFY(t->cxImage1->isEmpty());
         QVERIFY(!QFile::exists(TfrmTaggerPro::uploadImagePath()));
         QCOMPARE(t->FCurrentFileNameOnly, name);
