@@ -261,7 +261,7 @@ int findContaining(const QComboBox* combo, const QLocale& locale, const QString&
 
 } // namespace
 
-bool ParseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
+bool parseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
     obj.members.clear();
     const PreparedJson json = prepareJson(text.toStdString());
     if (!json.valid)
@@ -313,7 +313,7 @@ QString FindJsonValue(const JsonReplyObject& obj, const QString& key, const QStr
     return QString();
 }
 
-QString JsonKeywordsText(const JsonReplyObject& obj) {
+QString jsonKeywordsText(const JsonReplyObject& obj) {
     for (const JsonMember& member : obj.members) {
         if (member.name == QLatin1String("keywords"))
             return member.kind == JsonKind::Array ? member.items.join(QStringLiteral(", "))
@@ -322,7 +322,7 @@ QString JsonKeywordsText(const JsonReplyObject& obj) {
     return QString();
 }
 
-bool IsNoCategoryText(const QString& text) {
+bool isNoCategoryText(const QString& text) {
     const QString trimmed = common::trimControls(text);
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
@@ -332,7 +332,7 @@ void SelectCategoryItem(QComboBox* combo, const QString& text) {
         return;
     // An answer's null (or nothing at all) is no category: appending it would offer "null"
     // in every later list and upload file.
-    if (IsNoCategoryText(text)) {
+    if (isNoCategoryText(text)) {
         combo->setCurrentIndex(-1);
         return;
     }

@@ -153,7 +153,7 @@ private slots:
     void noCategoryTexts() {
         QFETCH(QString, text);
         QFETCH(bool, none);
-        QCOMPARE(IsNoCategoryText(text), none);
+        QCOMPARE(isNoCategoryText(text), none);
     }
 };
 
