@@ -44,7 +44,11 @@ QString jsonKeywordsText(const JsonReplyObject& obj);
 // True for a category value that names no category: empty, blank, or the JSON null's text.
 bool isNoCategoryText(const QString& text);
 
-// Selects the first item of combo that contains text (trimmed, lower-cased by the user's
-// locale); appends text as a new item and selects it when none does. A value that names no
-// category selects nothing and appends nothing.
+// The index of the first item that contains text (trimmed, lower-cased by the user's
+// locale), "sings" and "signs" standing for each other as whole words when the text as given
+// is in no item; -1 when no item does, and for a text that names no category.
+int categoryItemIndex(const QStringList& items, const QString& text);
+
+// Selects the item categoryItemIndex gives in combo; appends text as a new item and selects
+// it when there is none. A value that names no category selects nothing and appends nothing.
 void SelectCategoryItem(QComboBox* combo, const QString& text);
