@@ -102,7 +102,7 @@ int childSearch(int argc, char** argv, const QString& database, const Search& se
         query->ParamByName(search.names.at(i)).setAsString(search.values.at(i));
     QEventLoop loop;
     bool failed = false;
-    query->OpenInBackground(nullptr, [&](std::exception_ptr error) {
+    query->openInBackground(nullptr, [&](std::exception_ptr error) {
         failed = bool(error);
         loop.quit();
     });
