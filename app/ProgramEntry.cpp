@@ -13,10 +13,10 @@ int ProgramEntry(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::initLookAndFeel(QStringLiteral("Calmness"));
 
-    CreateProgramWindows();
+    createProgramWindows();
     QObject::connect(Form1, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     Form1->show();
     const int result = app.exec();
-    DestroyProgramWindows();
+    destroyProgramWindows();
     return result;
 }

@@ -28,15 +28,15 @@ void connectMainWindowAndTagger() {
         frmAIVidTagger->raise();
     });
     QObject::connect(Form1, &TForm1::closed, frmTaggerPro, &TfrmTaggerPro::mainWindowClosed);
-    QObject::connect(frmTaggerPro, &TfrmTaggerPro::AIRequestCounted, Form1,
+    QObject::connect(frmTaggerPro, &TfrmTaggerPro::aiRequestCounted, Form1,
                      &TForm1::countAIRequest);
-    QObject::connect(Form1, &TForm1::AICounterChanged, frmTaggerPro, &TfrmTaggerPro::showAICounter);
+    QObject::connect(Form1, &TForm1::aiCounterChanged, frmTaggerPro, &TfrmTaggerPro::showAICounter);
     Form1->followTitleSwitch(frmTaggerPro->edtTitle);
 }
 
 } // namespace
 
-void CreateProgramWindows() {
+void createProgramWindows() {
     Form1 = new TForm1;
     DM = new TDM;
     Form1->attachDataModule();
@@ -52,7 +52,7 @@ void CreateProgramWindows() {
                                frmDictEditor, frmAIVidTagger});
 }
 
-void DestroyProgramWindows() {
+void destroyProgramWindows() {
     delete frmAIVidTagger;
     frmAIVidTagger = nullptr;
     delete frmDictEditor;

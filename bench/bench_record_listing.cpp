@@ -63,7 +63,7 @@ int childStart(int argc, char** argv, const QString& folder) {
     QApplication::setQuitOnLastWindowClosed(false);
     common::setProgramFolderOverride(folder);
     platform::initLookAndFeel(QStringLiteral("Calmness"));
-    CreateProgramWindows();
+    createProgramWindows();
     Form1->show();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      &app, [] {
@@ -152,7 +152,7 @@ void measureMoves(const bench::ScratchDir& scratch) {
     if (!makeProgramFolder(folder, large, 1))
         return;
     common::setProgramFolderOverride(folder);
-    CreateProgramWindows();
+    createProgramWindows();
     Form1->show();
     while (!startIsDone())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -184,7 +184,7 @@ void measureMoves(const bench::ScratchDir& scratch) {
     bench::reportAgainst("longest wait", "ms", {waits.back()}, "limit", 50);
     bench::reportAgainst("99th percentile", "ms", {waits[waits.size() * 99 / 100]}, "limit", 50);
     Form1->close();
-    DestroyProgramWindows();
+    destroyProgramWindows();
 }
 
 } // namespace

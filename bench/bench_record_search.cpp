@@ -102,7 +102,7 @@ int childSearch(int argc, char** argv, const QString& database, const Search& se
         query->ParamByName(search.names.at(i)).setAsString(search.values.at(i));
     QEventLoop loop;
     bool failed = false;
-    query->OpenInBackground(nullptr, [&](std::exception_ptr error) {
+    query->openInBackground(nullptr, [&](std::exception_ptr error) {
         failed = bool(error);
         loop.quit();
     });
@@ -222,7 +222,7 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
     common::setProgramFolderOverride(folder);
     SilentDialogs dialogs;
     platform::Dialogs::install(&dialogs);
-    CreateProgramWindows();
+    createProgramWindows();
     Form1->show();
     Form1->dxSpellChecker1->waitUntilLoaded();
     waitUntilShown();
@@ -259,7 +259,7 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
     }
     platform::Dialogs::install(nullptr);
     Form1->hide();
-    DestroyProgramWindows();
+    destroyProgramWindows();
 }
 
 } // namespace

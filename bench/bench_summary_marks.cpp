@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     SilentDialogs dialogs;
     platform::Dialogs::install(&dialogs);
 
-    CreateProgramWindows();
+    createProgramWindows();
     Form1->show();
     Form1->resize(1280, 900);
     QApplication::processEvents();
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     platform::Dialogs::install(nullptr);
     if (!same || !marks[0].ok || !marks[1].ok || !replaces[0].ok || !replaces[1].ok) {
         std::fprintf(stderr, "the window and the floor did not end with the same summary\n");
-        DestroyProgramWindows();
+        destroyProgramWindows();
         return 1;
     }
     char title[160];
@@ -253,6 +253,6 @@ int main(int argc, char** argv) {
                   marks[1].theirs);
     bench::report("replace, summary not spell-checked", "ms", replaces[1].ours,
                   "same edits directly", replaces[1].theirs);
-    DestroyProgramWindows();
+    destroyProgramWindows();
     return 0;
 }

@@ -31,7 +31,7 @@ bool isOneOf(QChar c, const char* set) {
 }
 } // namespace
 
-int CountKeywords(const QString& keywords) {
+int countKeywords(const QString& keywords) {
     const QChar comma = QLatin1Char(','), quote = QLatin1Char('"');
     QString text = keywords;
     text.replace(QLatin1Char(';'), comma);
@@ -67,7 +67,7 @@ int CountKeywords(const QString& keywords) {
     return pieces;
 }
 
-QString AppendKeyword(const QString& keywords, const QString& word) {
+QString appendKeyword(const QString& keywords, const QString& word) {
     if (keywords.isEmpty())
         return word;
     if (keywords.endsWith(QLatin1Char(',')))
@@ -128,7 +128,7 @@ void MetadataEditor::UpdateDescriptionCounter() {
 }
 
 void MetadataEditor::UpdateKeywordCount() {
-    const int count = CountKeywords(m_controls.keywords->plainText());
+    const int count = countKeywords(m_controls.keywords->plainText());
     m_controls.keywordCounter->setText(QString::number(count));
     colourCounter(m_controls.keywordCounter, m_limits().keywords - count <= kKeywordsWarning);
 }
@@ -138,7 +138,7 @@ void MetadataEditor::UpdateKeywordCount() {
 void MetadataEditor::BlockSeparatorsAtLimit(QChar& Key) {
     if (!isOneOf(Key, ",:;"))
         return;
-    if (CountKeywords(m_controls.keywords->plainText()) == m_limits().keywords)
+    if (countKeywords(m_controls.keywords->plainText()) == m_limits().keywords)
         Key = QChar();
 }
 
@@ -181,7 +181,7 @@ void MetadataEditor::FilterCheckWordKey(QChar& Key) {
         Key = QChar();
 }
 
-void MetadataEditor::FilterBatchFieldKey(QChar& Key) {
+void MetadataEditor::filterBatchFieldKey(QChar& Key) {
     if (isOneOf(Key, ",:;"))
         Key = QChar();
 }
@@ -203,11 +203,11 @@ void MetadataEditor::AppendCheckedKeyword(int Key) {
     platform::RichEdit* box = m_controls.keywords;
     const QString keywords = box->plainText();
     // The real number of keywords decides, not the counter (see BlockSeparatorsAtLimit).
-    if (CountKeywords(keywords) >= m_limits().keywords)
+    if (countKeywords(keywords) >= m_limits().keywords)
         return;
     {
         RepaintSuspended suspended(*box);
-        setKeywordText(AppendKeyword(keywords, word));
+        setKeywordText(appendKeyword(keywords, word));
     }
     m_controls.checkField->clear();
 }

@@ -26,11 +26,11 @@ struct TextLimits {
 // Number of keywords in a keyword list: ";" reads as ",", pieces are not trimmed and empty
 // ones count ('a,' has 2), and a piece that begins with a double quote runs to its closing
 // quote ('""' inside stands for one), so a comma inside it does not separate.
-int CountKeywords(const QString& keywords);
+int countKeywords(const QString& keywords);
 
 // The list with `word` appended: the word alone to an empty list, after " " when the list
 // ends with ",", otherwise after ", ".
-QString AppendKeyword(const QString& keywords, const QString& word);
+QString appendKeyword(const QString& keywords, const QString& word);
 
 // The editing of one image's title, description and keyword list with their counters and
 // the "Add and check" field. Each window binds one to its own controls and calls these
@@ -70,7 +70,7 @@ public:
     static void HighlightWord(platform::RichEdit* editor, const QString& word);
 
     // Key filter of the batch title and tags boxes: ",", ":" and ";" never go in.
-    static void FilterBatchFieldKey(QChar& Key);
+    static void filterBatchFieldKey(QChar& Key);
 
     // The keyword box's own format: what a reset gives the whole text.
     static QTextCharFormat keywordBoxFormat();

@@ -8,19 +8,41 @@
 
 namespace common {
 
+QTextCursor SummaryWriter::caret() const {
+    return m_summary ? m_summary->textCursor() : *m_caret;
+}
+
+void SummaryWriter::placeCaret(const QTextCursor& caret) {
+    if (m_summary)
+        m_summary->setTextCursor(caret);
+    else
+        *m_caret = caret;
+}
+
+void SummaryWriter::mergeFormat(const QTextCharFormat& format) {
+    if (m_summary)
+        m_summary->mergeCurrentCharFormat(format);
+    else
+        m_caret->mergeCharFormat(format);
+}
+
 void SummaryWriter::appendLine(const QString& line) {
-    m_summary.appendLine(line);
+    QTextCursor c = caret();
+    platform::appendLine(c, line);
+    placeCaret(c);
 }
 
 void SummaryWriter::separator() {
-    if (m_summary.document()->characterCount() <= 1)
+    if (caret().document()->characterCount() <= 1)
         return;
     appendLine(QString());
     appendLine(QStringLiteral("-----"));
 }
 
 void SummaryWriter::setBold(bool on) {
-    m_summary.setSelBold(on);
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeFormat(f);
 }
 
 void SummaryWriter::setNormal() {
@@ -29,19 +51,19 @@ void SummaryWriter::setNormal() {
     f.setFontItalic(false);
     f.setFontUnderline(false);
     f.setFontStrikeOut(false);
-    m_summary.mergeCurrentCharFormat(f);
+    mergeFormat(f);
 }
 
 void SummaryWriter::caretToEnd() {
-    QTextCursor c = m_summary.textCursor();
+    QTextCursor c = caret();
     c.movePosition(QTextCursor::End);
-    m_summary.setTextCursor(c);
+    placeCaret(c);
 }
 
 void SummaryWriter::insert(const QString& text) {
-    QTextCursor c = m_summary.textCursor();
-    c.insertText(text, m_summary.currentCharFormat());
-    m_summary.setTextCursor(c);
+    QTextCursor c = caret();
+    c.insertText(text, c.charFormat());
+    placeCaret(c);
 }
 
 void SummaryWriter::categoryLine(const QString& label, const QString& name) {
@@ -57,8 +79,7 @@ QString SummaryBlock::titleLine(const QString& title, bool upperCase) {
     return upperCase ? upperCaseAZ(title) : title;
 }
 
-void SummaryBlock::appendTo(platform::RichEdit& summary) const {
-    SummaryWriter out(summary);
+void SummaryBlock::appendTo(SummaryWriter out) const {
     out.separator();
     out.setBold(true);
     out.appendLine(titleLine(title));

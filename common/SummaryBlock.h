@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QTextCharFormat;
+class QTextCursor;
+
 namespace platform {
 class RichEdit;
 }
@@ -14,11 +17,15 @@ inline constexpr char ShutterPrimaryLabel[] = "Shutterstock Primary: ";
 inline constexpr char ShutterSecondaryLabel[] = "Shutterstock Secondary: ";
 
 // The batch summary seen as a sequence of lines, with the operations from which every
-// writer of a block builds it. Styles act on the summary's current selection, or on the
-// insertion point when nothing is selected, and carry on into what is appended next.
+// writer of a block builds it. Styles act on the caret's selection, or on the insertion
+// point when nothing is selected, and carry on into what is appended next.
 class SummaryWriter {
 public:
-    explicit SummaryWriter(platform::RichEdit& summary) : m_summary(summary) {}
+    // Writes into the caret's document. The caret stands for an editor's: its position, its
+    // selection and the format that text inserted there gets.
+    explicit SummaryWriter(QTextCursor& caret) : m_caret(&caret) {}
+    // Writes into the editor through the editor's own caret.
+    explicit SummaryWriter(platform::RichEdit& summary) : m_summary(&summary) {}
 
     // Appends a line: after a text that is empty or ends with a line break, the line and a
     // line break; otherwise a line break and the line. Line breaks inside start new lines.
@@ -37,7 +44,14 @@ public:
     void categoryLine(const QString& label, const QString& name);
 
 private:
-    platform::RichEdit& m_summary;
+    // The caret as it stands, and the two ways of changing it. On an editor they are the
+    // editor's own calls: a moved caret is scrolled into view, a style change scrolls nothing.
+    QTextCursor caret() const;
+    void placeCaret(const QTextCursor& caret);
+    void mergeFormat(const QTextCharFormat& format);
+
+    QTextCursor* m_caret = nullptr;
+    platform::RichEdit* m_summary = nullptr;
 };
 
 // One image's block of the batch summary: its title line, an empty line, the description,
@@ -53,7 +67,7 @@ struct SummaryBlock {
     // The main window's block: the separator, then the title line upper-cased in bold (the
     // bold ends with the title line), then the other lines. No line follows the keywords;
     // the summary ends with the line break that closes them.
-    void appendTo(platform::RichEdit& summary) const;
+    void appendTo(SummaryWriter out) const;
 };
 
 } // namespace common

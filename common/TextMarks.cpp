@@ -53,8 +53,8 @@ QString trimControls(const QString& text) {
     return text.mid(start, end - start);
 }
 
-QString searchableText(const platform::RichEdit& editor) {
-    QString text = editor.plainText();
+QString searchableText(const QTextDocument& document) {
+    QString text = platform::plainText(document);
     for (QChar& c : text) {
         if (c == QLatin1Char('\n'))
             c = QLatin1Char(' ');
@@ -95,26 +95,76 @@ bool holdsWordAt(const QTextDocument& document, int position, const QString& wor
     return true;
 }
 
-void formatRanges(platform::RichEdit& editor, const QList<int>& starts, int length,
+void formatRanges(QTextDocument& document, const QList<int>& starts, int length,
                   const QTextCharFormat& format) {
     if (starts.isEmpty() || length <= 0)
         return;
     // One edit block: the layout, the spell checker and the views hear of one change.
-    QTextCursor block(editor.document());
+    QTextCursor block(&document);
     block.beginEditBlock();
     for (const int start : starts)
-        editor.setRangeFormat(start, length, format);
+        platform::setRangeFormat(document, start, length, format);
     block.endEditBlock();
 }
 
-void formatAll(platform::RichEdit& editor, const QTextCharFormat& format) {
+void formatAll(QTextDocument& document, const QTextCharFormat& format) {
     // Inside an edit block the cursor does not lay the document out to find its end.
-    QTextCursor all(editor.document());
+    QTextCursor all(&document);
     all.beginEditBlock();
     all.setPosition(0);
-    all.setPosition(editor.document()->characterCount() - 1, QTextCursor::KeepAnchor);
+    all.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
     all.mergeCharFormat(format);
     all.endEditBlock();
+}
+
+QList<int> markWord(QTextDocument& document, const QString& word, const QTextCharFormat& mark,
+                    const QTextCharFormat& clear) {
+    const QString text = searchableText(document);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    formatAll(document, clear);
+    const QList<int> hits = findHits(text, word);
+    formatRanges(document, hits, int(word.size()), mark);
+    edit.endEditBlock();
+    return hits;
+}
+
+int replaceHits(QTextDocument& document, const QList<int>& positions, const QString& search,
+                const QString& replacement) {
+    int firstReplaced = -1;
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        const int position = *it;
+        if (!holdsWordAt(document, position, search))
+            continue;
+        QTextCursor hit(&document);
+        hit.setPosition(position + 1);
+        const QTextCharFormat format = hit.charFormat(); // the hit's first character
+        hit.setPosition(position);
+        hit.setPosition(position + int(search.size()), QTextCursor::KeepAnchor);
+        hit.insertText(replacement, format);
+        firstReplaced = position;
+    }
+    return firstReplaced;
+}
+
+QString searchableText(platform::RichEdit& editor) {
+    editor.finishDisplay();
+    return searchableText(*editor.document());
+}
+
+void formatRanges(platform::RichEdit& editor, const QList<int>& starts, int length,
+                  const QTextCharFormat& format) {
+    formatRanges(*editor.document(), starts, length, format);
+}
+
+void formatAll(platform::RichEdit& editor, const QTextCharFormat& format) {
+    formatAll(*editor.document(), format);
+}
+
+QList<int> markWord(platform::RichEdit& editor, const QString& word, const QTextCharFormat& mark,
+                    const QTextCharFormat& clear) {
+    editor.finishDisplay();
+    return markWord(*editor.document(), word, mark, clear);
 }
 
 RepaintSuspended::RepaintSuspended(platform::RichEdit& editor) : m_editor(editor) {

@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The answer handler's road: the object cut out of the reply, then parsed.
     const QString text = ExtractJsonObjectText(reply);
     JsonReplyObject obj;
-    const bool parsed = ParseJsonReplyObject(text, obj);
+    const bool parsed = parseJsonReplyObject(text, obj);
     const std::optional<std::vector<JsonMember>> expected = Reference(text).read();
     FUZZ_CHECK(parsed == expected.has_value(),
                QStringLiteral("parsed: %1, valid JSON object: %2\ntext: %3")
@@ -341,6 +341,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FindJsonValue(obj, QStringLiteral("title"), QStringLiteral("Title"));
     FindJsonValue(obj, QStringLiteral("adobe_category"), QStringLiteral("Adobe_Category"));
     FindJsonValue(obj, QStringLiteral("shutterstock_category_2"), QStringLiteral("Shutter2"));
-    JsonKeywordsText(obj);
+    jsonKeywordsText(obj);
     return 0;
 }

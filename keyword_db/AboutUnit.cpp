@@ -191,13 +191,13 @@ void TAboutFrm::FormShow() {
                                  download->deleteLater();
                                  // The download fails silently, in the hand-over too.
                                  try {
-                                     InfoHandOver(answer.status, answer.contentType, answer.body);
+                                     infoHandOver(answer.status, answer.contentType, answer.body);
                                  } catch (...) {
                                  }
                              });
 }
 
-void TAboutFrm::InfoHandOver(int statusCode, const QByteArray& contentType,
+void TAboutFrm::infoHandOver(int statusCode, const QByteArray& contentType,
                              const QByteArray& body) {
     if (statusCode != 200)
         return;

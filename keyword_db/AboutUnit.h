@@ -35,7 +35,7 @@ public:
     // Runs on the user-interface thread with a finished download: a page answered with 200
     // replaces the memo's text, decoded by the charset its content type names (UTF-8 when it
     // names none). Everything else, a charset nobody knows included, leaves the memo alone.
-    void InfoHandOver(int statusCode, const QByteArray& contentType, const QByteArray& body);
+    void infoHandOver(int statusCode, const QByteArray& contentType, const QByteArray& body);
 
     // The build's info page address, unless the environment variable QM_INFO_URL is set (even
     // to nothing). Empty: no request is made.

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/LinkLabel.h"
 #include "platform/LookAndFeel.h"
+#include "platform/Named.h"
 #include "platform/Shell.h"
 
 #include <QComboBox>
@@ -37,10 +38,7 @@ QString paletteNameFor(const QString& name) {
     return name;
 }
 
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using platform::named;
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     return named(new QPushButton(text, parent), name);

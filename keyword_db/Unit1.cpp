@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
+#include "platform/Named.h"
 #include "platform/Ribbon.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
@@ -38,10 +39,7 @@ int MatchCount = 0;
 QList<int> MatchPositions;
 
 namespace {
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using platform::named;
 
 QLabel* caption(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);

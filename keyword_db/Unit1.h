@@ -247,9 +247,9 @@ public:
     common::SummaryWriter batchSummaryWriter() override;
     void showCreateCard() override;
 
-    // One more successful AI request; AICounterChanged tells the tagger.
+    // One more successful AI request; aiCounterChanged tells the tagger.
     void countAIRequest();
-    // "Reset AI Counter": the count starts again at 0; AICounterChanged tells the tagger.
+    // "Reset AI Counter": the count starts again at 0; aiCounterChanged tells the tagger.
     void resetAICounter();
 
     // Spell checking.
@@ -277,7 +277,7 @@ signals:
     void taggerRequested();
     void videoTaggerRequested();
     // AICounter changed by a successful request or by a reset.
-    void AICounterChanged(int count);
+    void aiCounterChanged(int count);
 
 protected:
     void showEvent(QShowEvent* event) override;

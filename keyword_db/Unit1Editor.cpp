@@ -81,9 +81,9 @@ void TForm1::cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers /*Shift*/) {
 }
 
 void TForm1::cxTextEdit2KeyPress(QChar& Key) {
-    MetadataEditor::FilterBatchFieldKey(Key);
+    MetadataEditor::filterBatchFieldKey(Key);
 }
 
 void TForm1::cxTextEdit3KeyPress(QChar& Key) {
-    MetadataEditor::FilterBatchFieldKey(Key);
+    MetadataEditor::filterBatchFieldKey(Key);
 }

@@ -29,12 +29,12 @@ int TForm1::aiCounter() const {
 
 void TForm1::countAIRequest() {
     ++AICounter;
-    emit AICounterChanged(AICounter);
+    emit aiCounterChanged(AICounter);
 }
 
 void TForm1::resetAICounter() {
     AICounter = 0;
-    emit AICounterChanged(AICounter);
+    emit aiCounterChanged(AICounter);
 }
 
 common::SummaryWriter TForm1::batchSummaryWriter() {

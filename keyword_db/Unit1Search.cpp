@@ -49,7 +49,7 @@ QString likeAnywhere(const QString& text) {
 // first in either case.
 void openInBackground(QObject* window, std::function<void()> then,
                       std::function<void()> ended = {}) {
-    DM->FDQuery1->OpenInBackground(window, [then, ended](std::exception_ptr error) {
+    DM->FDQuery1->openInBackground(window, [then, ended](std::exception_ptr error) {
         if (ended)
             ended();
         platform::runGuarded([&] {

@@ -69,7 +69,7 @@ void TForm1::AddBtnClick() {
         platform::showMessage(QStringLiteral("Please enter all fields!"));
         return;
     }
-    block.appendTo(*cxRichEdit2);
+    block.appendTo(common::SummaryWriter(*cxRichEdit2));
     cxRichEdit2->scrollToEnd();
     cxCheckEdit->clear();
     cxRichEdit1->clearAll();
@@ -96,13 +96,7 @@ void TForm1::AddYellowRichEdit(platform::RichEdit* RichEdit) {
         common::RepaintSuspended suspended(*RichEdit);
         MatchPositions.clear();
         MatchCount = 0;
-        const QString text = common::searchableText(*RichEdit);
-        QTextCursor edit(RichEdit->document());
-        edit.beginEditBlock();
-        common::formatAll(*RichEdit, background(kWhite));
-        MatchPositions = common::findHits(text, word);
-        common::formatRanges(*RichEdit, MatchPositions, int(word.size()), background(kYellow));
-        edit.endEditBlock();
+        MatchPositions = common::markWord(*RichEdit, word, background(kYellow), background(kWhite));
         MatchCount = int(MatchPositions.size());
         if (MatchCount > 0) {
             YellowActive = true;
@@ -131,10 +125,8 @@ void TForm1::RemoveYellowRichEdit(platform::RichEdit* RichEdit) {
     RichEdit->viewport()->update();
 }
 
-// Replaces the hits of the last search, from the last to the first, so that a replacement of
-// another length never moves a position still to come. A kept position is replaced only
-// while it still holds the text of "Search" (the summary may have been edited since); each
-// replacement takes the format of the hit it replaces.
+// Replaces the hits of the last search that still hold the text of "Search" (the summary may
+// have been edited since), as one undo step; the first replacement ends up selected.
 void TForm1::ReplaceEdit1KeyPress(QChar& Key) {
     if (Key != QLatin1Char('\r'))
         return;
@@ -154,19 +146,7 @@ void TForm1::ReplaceEdit1KeyPress(QChar& Key) {
     QTextCursor edit(document);
     edit.beginEditBlock();
     const auto closeEdit = qScopeGuard([&edit] { edit.endEditBlock(); });
-    int firstReplaced = -1;
-    for (auto it = MatchPositions.crbegin(); it != MatchPositions.crend(); ++it) {
-        const int position = *it;
-        if (!common::holdsWordAt(*document, position, search))
-            continue;
-        QTextCursor hit(document);
-        hit.setPosition(position + 1);
-        const QTextCharFormat format = hit.charFormat(); // the hit's first character
-        hit.setPosition(position);
-        hit.setPosition(position + int(search.size()), QTextCursor::KeepAnchor);
-        hit.insertText(replacement, format);
-        firstReplaced = position;
-    }
+    const int firstReplaced = common::replaceHits(*document, MatchPositions, search, replacement);
     if (firstReplaced >= 0) {
         QTextCursor selection(document);
         selection.setPosition(firstReplaced);

@@ -48,16 +48,11 @@ void TForm1::AddYellowHighlights() {
     platform::RichEdit* viewer = cxDBRichEdit1;
     // A long summary may still be arriving; the marks cover all of it.
     viewer->finishDisplay();
-    const QString text = common::searchableText(*viewer);
     QList<int> hits;
     {
         common::RepaintSuspended suspended(*viewer);
-        QTextCursor edit(viewer->document());
-        edit.beginEditBlock();
-        common::formatAll(*viewer, background(QColor(255, 255, 255)));
-        hits = common::findHits(text, word);
-        common::formatRanges(*viewer, hits, int(word.size()), background(QColor(255, 255, 0)));
-        edit.endEditBlock();
+        hits = common::markWord(*viewer, word, background(QColor(255, 255, 0)),
+                                background(QColor(255, 255, 255)));
         if (!hits.isEmpty())
             YellowActive = true;
     }

@@ -6,7 +6,7 @@
 // values (blob columns of a table whose key the result carries) stay in the database until
 // they are asked for, so a listing of many records holds only what a grid shows; the rest is
 // held compactly (DatasetRows.h). A statement can also run on a worker thread while the
-// window goes on (OpenInBackground).
+// window goes on (openInBackground).
 //
 // The one header to include for it; each class has a header of its own.
 

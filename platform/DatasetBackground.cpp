@@ -88,7 +88,7 @@ void Query::BackgroundDeleter::operator()(Background* background) const {
     delete background;
 }
 
-void Query::OpenInBackground(QObject* context, std::function<void(std::exception_ptr)> done) {
+void Query::openInBackground(QObject* context, std::function<void(std::exception_ptr)> done) {
     settle();
     if (Active()) {
         if (done)

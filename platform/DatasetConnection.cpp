@@ -106,7 +106,7 @@ void Connection::Open() {
         throw Error(QStringLiteral("No database file is set for the connection"));
 
     // One thread at a time uses a connection: a worker only while it has borrowed it (see
-    // OpenInBackground), so the engine need not lock the connection at every call.
+    // openInBackground), so the engine need not lock the connection at every call.
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db,

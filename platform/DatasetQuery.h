@@ -70,7 +70,7 @@ public:
     // Until then the query is busy: any other use of it or of its connection first waits for
     // the statement to end and `done` to run, so that no command works on a half-finished
     // state. An open query stays as it is and `done` runs at once.
-    void OpenInBackground(QObject* context, std::function<void(std::exception_ptr)> done);
+    void openInBackground(QObject* context, std::function<void(std::exception_ptr)> done);
     bool isBusy() const { return m_pending != nullptr; }
     // Waits for the statement running in the background, puts its rows in place and runs its
     // `done`; nothing when none runs.

@@ -123,18 +123,7 @@ QString RichEdit::SelText() const {
 // --- character attributes ------------------------------------------------------------------------
 
 QTextCharFormat RichEdit::selAttributes() const {
-    const QTextCursor c = textCursor();
-    if (!c.hasSelection())
-        return currentCharFormat();
-    // The first selected character's own format (a cursor would report a neighbour's at the
-    // edges of a paragraph).
-    const int start = c.selectionStart();
-    const QTextBlock block = document()->findBlock(start);
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().contains(start))
-            return it.fragment().charFormat();
-    }
-    return block.next().isValid() ? block.next().charFormat() : block.charFormat();
+    return selectionFormat(textCursor());
 }
 
 bool RichEdit::selBold() const {
@@ -192,16 +181,7 @@ void RichEdit::setSelSize(int points) {
 }
 
 void RichEdit::setRangeFormat(int start, int length, const QTextCharFormat& format) {
-    if (length <= 0)
-        return;
-    const int from = clampPosition(start);
-    const int to = clampPosition(start + length);
-    if (to <= from)
-        return;
-    QTextCursor c(document());
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    c.mergeCharFormat(format);
+    platform::setRangeFormat(*document(), start, length, format);
 }
 
 void RichEdit::setDefaultCharFormat(const QTextCharFormat& format) {
@@ -235,43 +215,16 @@ void RichEdit::resetAllToDefaultFormat() {
 // --- text ----------------------------------------------------------------------------------------
 
 void RichEdit::appendLine(const QString& line) {
-    const QTextCharFormat format = selAttributes();
-    QTextDocument* doc = document();
-    const int count = doc->characterCount(); // includes the final paragraph mark
-    const bool empty = count <= 1;
-    bool endsWithBreak = false;
-    if (!empty) {
-        const QChar last = doc->characterAt(count - 2);
-        endsWithBreak = last == QChar::ParagraphSeparator || last == QChar::LineSeparator;
-    }
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = line.split(breaks);
-
-    QTextCursor c(doc);
-    c.movePosition(QTextCursor::End);
-    c.beginEditBlock();
-    const QTextBlockFormat blockFormat = c.blockFormat();
-    if (!empty && !endsWithBreak)
-        c.insertBlock(blockFormat, format);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            c.insertBlock(blockFormat, format);
-        if (!lines.at(i).isEmpty())
-            c.insertText(lines.at(i), format);
-    }
-    if (empty || endsWithBreak)
-        c.insertBlock(blockFormat, format);
-    c.endEditBlock();
-
+    QTextCursor c = textCursor();
+    platform::appendLine(c, line);
     setTextCursor(c);
-    setCurrentCharFormat(format);
 }
 
 // A text still arriving through displayRtf is part of what the editor holds: readers get all
 // of it.
 QString RichEdit::plainText() const {
     const_cast<RichEdit*>(this)->finishDisplay();
-    return withLineBreaks(document()->toRawText(), u"\n");
+    return platform::plainText(*document());
 }
 
 QString RichEdit::Text() const {
@@ -475,6 +428,73 @@ void RichEdit::changeEvent(QEvent* e) {
         // A viewer still has a caret and keyboard selection, as the Windows controls do.
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
+}
+
+// --- the same on a document ----------------------------------------------------------------------
+
+QString plainText(const QTextDocument& document) {
+    return withLineBreaks(document.toRawText(), u"\n");
+}
+
+QTextCharFormat selectionFormat(const QTextCursor& caret) {
+    if (!caret.hasSelection())
+        return caret.charFormat();
+    // The first selected character's own format (a cursor would report a neighbour's at the
+    // edges of a paragraph).
+    const int start = caret.selectionStart();
+    const QTextBlock block = caret.document()->findBlock(start);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().contains(start))
+            return it.fragment().charFormat();
+    }
+    return block.next().isValid() ? block.next().charFormat() : block.charFormat();
+}
+
+void setRangeFormat(QTextDocument& document, int start, int length, const QTextCharFormat& format) {
+    if (length <= 0)
+        return;
+    const int last = std::max(0, document.characterCount() - 1);
+    const int from = std::clamp(start, 0, last);
+    const int to = std::clamp(start + length, 0, last);
+    if (to <= from)
+        return;
+    QTextCursor c(&document);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(format);
+}
+
+void appendLine(QTextCursor& caret, const QString& line) {
+    const QTextCharFormat format = selectionFormat(caret);
+    QTextDocument* doc = caret.document();
+    const int count = doc->characterCount(); // includes the final paragraph mark
+    const bool empty = count <= 1;
+    bool endsWithBreak = false;
+    if (!empty) {
+        const QChar last = doc->characterAt(count - 2);
+        endsWithBreak = last == QChar::ParagraphSeparator || last == QChar::LineSeparator;
+    }
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = line.split(breaks);
+
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    const QTextBlockFormat blockFormat = c.blockFormat();
+    if (!empty && !endsWithBreak)
+        c.insertBlock(blockFormat, format);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock(blockFormat, format);
+        if (!lines.at(i).isEmpty())
+            c.insertText(lines.at(i), format);
+    }
+    if (empty || endsWithBreak)
+        c.insertBlock(blockFormat, format);
+    c.endEditBlock();
+
+    caret = c;
+    caret.setCharFormat(format);
 }
 
 } // namespace platform

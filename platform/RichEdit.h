@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <memory>
@@ -138,5 +139,19 @@ private:
     int m_barAnchorY = 0;
     bool m_releaseEndsDoubleClick = false;
 };
+
+// What the editor does to its text, done on a document and a caret of one's own, so that a
+// writer or a test needs no editor. The caret stands for the editor's: its position, its
+// selection and the format that text inserted there gets.
+
+// Plain text with each line break as "\n": positions equal document positions.
+QString plainText(const QTextDocument& document);
+// With a selection, the format of its first character; otherwise the caret's format.
+QTextCharFormat selectionFormat(const QTextCursor& caret);
+// Merges `format` into `length` characters from `start`, both clamped to the text.
+void setRangeFormat(QTextDocument& document, int start, int length, const QTextCharFormat& format);
+// RichEdit::appendLine on the caret's document: the new text takes selectionFormat(caret),
+// and the caret ends after it, no longer selecting, with that format.
+void appendLine(QTextCursor& caret, const QString& line);
 
 } // namespace platform

@@ -251,9 +251,9 @@ QString normalisedKey(const QString& key) {
     return asciiUpper(result);
 }
 
-int findContaining(const QComboBox* combo, const QLocale& locale, const QString& needle) {
-    for (int i = 0; i < combo->count(); ++i) {
-        if (locale.toLower(combo->itemText(i)).contains(needle))
+int findContaining(const QStringList& items, const QLocale& locale, const QString& needle) {
+    for (int i = 0; i < items.size(); ++i) {
+        if (locale.toLower(items.at(i)).contains(needle))
             return i;
     }
     return -1;
@@ -261,7 +261,7 @@ int findContaining(const QComboBox* combo, const QLocale& locale, const QString&
 
 } // namespace
 
-bool ParseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
+bool parseJsonReplyObject(const QString& text, JsonReplyObject& obj) {
     obj.members.clear();
     const PreparedJson json = prepareJson(text.toStdString());
     if (!json.valid)
@@ -313,7 +313,7 @@ QString FindJsonValue(const JsonReplyObject& obj, const QString& key, const QStr
     return QString();
 }
 
-QString JsonKeywordsText(const JsonReplyObject& obj) {
+QString jsonKeywordsText(const JsonReplyObject& obj) {
     for (const JsonMember& member : obj.members) {
         if (member.name == QLatin1String("keywords"))
             return member.kind == JsonKind::Array ? member.items.join(QStringLiteral(", "))
@@ -322,31 +322,42 @@ QString JsonKeywordsText(const JsonReplyObject& obj) {
     return QString();
 }
 
-bool IsNoCategoryText(const QString& text) {
+bool isNoCategoryText(const QString& text) {
     const QString trimmed = common::trimControls(text);
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
 }
 
-void SelectCategoryItem(QComboBox* combo, const QString& text) {
-    if (!combo)
-        return;
+int categoryItemIndex(const QStringList& items, const QString& text) {
     // An answer's null (or nothing at all) is no category: appending it would offer "null"
     // in every later list and upload file.
-    if (IsNoCategoryText(text)) {
-        combo->setCurrentIndex(-1);
-        return;
-    }
+    if (isNoCategoryText(text))
+        return -1;
     const QLocale locale;
     const QString wanted = locale.toLower(common::trimControls(text));
-    int index = findContaining(combo, locale, wanted);
+    int index = findContaining(items, locale, wanted);
     // Older answers and stored rows spell the Shutterstock category "Sings/Symbols"; the
     // list may hold either spelling, and both name the same category.
     static const QRegularExpression sings(QStringLiteral("\\bsings\\b"));
     static const QRegularExpression signs(QStringLiteral("\\bsigns\\b"));
     if (index < 0 && wanted.contains(sings))
-        index = findContaining(combo, locale, QString(wanted).replace(sings, "signs"));
+        index = findContaining(items, locale, QString(wanted).replace(sings, "signs"));
     if (index < 0 && wanted.contains(signs))
-        index = findContaining(combo, locale, QString(wanted).replace(signs, "sings"));
+        index = findContaining(items, locale, QString(wanted).replace(signs, "sings"));
+    return index;
+}
+
+void SelectCategoryItem(QComboBox* combo, const QString& text) {
+    if (!combo)
+        return;
+    if (isNoCategoryText(text)) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    QStringList items;
+    items.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    int index = categoryItemIndex(items, text);
     if (index < 0) {
         combo->addItem(text);
         index = combo->count() - 1;

@@ -31,7 +31,7 @@ QString ExtractJsonObjectText(const QString& text);
 
 // Parses text that must form exactly one JSON object (nothing but blanks around it). Never
 // throws; returns false, leaving obj empty, when the text is not such an object.
-bool ParseJsonReplyObject(const QString& text, JsonReplyObject& obj);
+bool parseJsonReplyObject(const QString& text, JsonReplyObject& obj);
 
 // The value text of the first member that matches key or altKey (case, underscores and blanks
 // ignored), with the Adobe and Shutterstock fallbacks; empty when none matches.
@@ -39,12 +39,16 @@ QString FindJsonValue(const JsonReplyObject& obj, const QString& key, const QStr
 
 // The keyword list of a reply: the item texts of the first member named exactly "keywords",
 // joined with ", ", when that member is an array; empty otherwise.
-QString JsonKeywordsText(const JsonReplyObject& obj);
+QString jsonKeywordsText(const JsonReplyObject& obj);
 
 // True for a category value that names no category: empty, blank, or the JSON null's text.
-bool IsNoCategoryText(const QString& text);
+bool isNoCategoryText(const QString& text);
 
-// Selects the first item of combo that contains text (trimmed, lower-cased by the user's
-// locale); appends text as a new item and selects it when none does. A value that names no
-// category selects nothing and appends nothing.
+// The index of the first item that contains text (trimmed, lower-cased by the user's
+// locale), "sings" and "signs" standing for each other as whole words when the text as given
+// is in no item; -1 when no item does, and for a text that names no category.
+int categoryItemIndex(const QStringList& items, const QString& text);
+
+// Selects the item categoryItemIndex gives in combo; appends text as a new item and selects
+// it when there is none. A value that names no category selects nothing and appends nothing.
 void SelectCategoryItem(QComboBox* combo, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "platform/CloudAI.h"
 #include "platform/Dialogs.h"
+#include "tagger/BatchRowTexts.h"
 #include "tagger/TaggerLayout.h"
 
 #include <QImage>
@@ -170,15 +171,6 @@ public:
     void Clearlist1Click();
 
     // Reading batch-list rows: an empty cell gives an empty text.
-    struct BatchRowTexts {
-        QString fileName; // the image's full path
-        QString title;
-        QString description;
-        QString keywords;
-        QString adobeCategory;
-        QString shutterCategory1;
-        QString shutterCategory2;
-    };
     BatchRowTexts batchRowTexts(int row) const;
     QString batchCellText(int row, const platform::TableColumn* column) const;
     // No keywords yet: no value, or nothing but characters up to code 32.
@@ -191,7 +183,7 @@ public:
 
 signals:
     // A request was answered successfully; the main window counts it.
-    void AIRequestCounted();
+    void aiRequestCounted();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -45,7 +45,7 @@ QString temporaryFolder() {
 // A category cell keeps the text as answered; a null or empty value names no category, and
 // the list's spelling of the symbols category is the agency's.
 QString categoryCellText(const QString& answered) {
-    return IsNoCategoryText(answered) ? QString() : tagger::canonicalCategoryName(answered);
+    return isNoCategoryText(answered) ? QString() : tagger::canonicalCategoryName(answered);
 }
 
 } // namespace
@@ -196,7 +196,7 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
     try {
         const QString json = ExtractJsonObjectText(AResponse->text());
         JsonReplyObject reply;
-        if (ParseJsonReplyObject(json, reply)) {
+        if (parseJsonReplyObject(json, reply)) {
             const QString title =
                 FindJsonValue(reply, QStringLiteral("title"), QStringLiteral("Title"));
             const QString description =
@@ -207,7 +207,7 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
                                                    QStringLiteral("Shutter1"));
             const QString shutter2 = FindJsonValue(reply, QStringLiteral("shutterstock_category_2"),
                                                    QStringLiteral("Shutter2"));
-            const QString keywords = JsonKeywordsText(reply);
+            const QString keywords = jsonKeywordsText(reply);
 
             if (!FIsBatchProcessing) {
                 fillEditors(title, description, keywords);
@@ -249,7 +249,7 @@ void TfrmTaggerPro::CloudAI1RequestComplete(
         dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
     returnToIdle();
     if (ARequestResult.Success) {
-        emit AIRequestCounted();
+        emit aiRequestCounted();
     } else {
         dxStatusBar1->setPanelText(ActivityPanel, requestErrorText(FLastHttpStatusCode));
     }

@@ -31,7 +31,7 @@ namespace {
 // Shows a row's category text in a category box: the item of that name, the name added to
 // the list when the list lacks it, or no selection for an empty text.
 void showCategoryText(QComboBox* combo, const QString& text) {
-    if (IsNoCategoryText(text)) {
+    if (isNoCategoryText(text)) {
         combo->setCurrentIndex(-1);
         return;
     }
@@ -88,7 +88,7 @@ QString TfrmTaggerPro::batchCellText(int row, const platform::TableColumn* colum
     return cxTableView1->value(row, column).toString();
 }
 
-TfrmTaggerPro::BatchRowTexts TfrmTaggerPro::batchRowTexts(int row) const {
+BatchRowTexts TfrmTaggerPro::batchRowTexts(int row) const {
     BatchRowTexts texts;
     texts.fileName = batchCellText(row, colFileName);
     texts.title = batchCellText(row, colTitle);

@@ -10,20 +10,12 @@
 #include <QDate>
 
 void TfrmTaggerPro::btnCreateCSVClick() {
-    const platform::TableView* grid = cxTableView1;
-    const auto text = [grid](int row, const platform::TableColumn* column) {
-        return grid->value(row, column).toString();
-    };
-    QList<CsvUploadRow> rows;
-    rows.reserve(grid->recordCount());
-    for (int row = 0; row < grid->recordCount(); ++row) {
-        rows << CsvUploadRow{text(row, colFileName),    text(row, colTitle),
-                             text(row, colDescription), text(row, colKeywords),
-                             text(row, colAdobeCat),    text(row, colShutter1),
-                             text(row, colShutter2)};
-    }
+    QList<BatchRowTexts> rows;
+    rows.reserve(cxTableView1->recordCount());
+    for (int row = 0; row < cxTableView1->recordCount(); ++row)
+        rows << batchRowTexts(row);
     // An empty list writes nothing and says nothing; a file that cannot be written raises.
-    if (!WriteCsvUploadFiles(rows, QDate::currentDate()))
+    if (!writeCsvUploadFiles(rows, QDate::currentDate()))
         return;
     platform::showInformation(QStringLiteral("All CSVs created successfully!"),
                               platform::boxBesideCentre(this));

@@ -44,7 +44,7 @@ QString CsvQuote(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-int AdobeCategoryNumber(const QString& text) {
+int adobeCategoryNumber(const QString& text) {
     // Only Adobe Stock's own categories have a number the agency takes; a text the combo
     // picked up from an answer is no category of theirs and leaves the cell empty.
     const QStringList& names = tagger::adobeStockCategories();
@@ -55,7 +55,7 @@ int AdobeCategoryNumber(const QString& text) {
     return 0;
 }
 
-QString ShutterCategories(const QString& first, const QString& second) {
+QString shutterCategories(const QString& first, const QString& second) {
     // Older answers carry a misspelt category name the agency does not know.
     const QString a = tagger::canonicalCategoryName(first);
     const QString b = tagger::canonicalCategoryName(second);
@@ -64,13 +64,13 @@ QString ShutterCategories(const QString& first, const QString& second) {
     return a.isEmpty() ? b : a;
 }
 
-QString CsvFolderFor(const QString& firstFileName) {
+QString csvFolderFor(const QString& firstFileName) {
     QString folder = firstFileName.left(folderEnd(firstFileName) + 1);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::toNativeSeparators(folder + QLatin1String("CSV/"));
 }
 
-CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate& createdDate) {
+CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate& createdDate) {
     CsvUploadLines lines;
     lines.adobe.reserve(rows.size() + 1);
     lines.shutter.reserve(rows.size() + 1);
@@ -84,18 +84,18 @@ CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate&
     const QString date = CsvQuote(createdDate.toString(QStringLiteral("yyyy-MM-dd")));
     const QString empty = CsvQuote(QString());
     const QLatin1Char comma(',');
-    for (const CsvUploadRow& row : rows) {
+    for (const BatchRowTexts& row : rows) {
         const QString name = CsvQuote(fileNameOnly(row.fileName));
         const QString description = CsvQuote(row.description);
         const QString keywords = CsvQuote(row.keywords);
-        const int number = AdobeCategoryNumber(row.adobeCategory);
+        const int number = adobeCategoryNumber(row.adobeCategory);
 
         // Adobe's "Title" column carries the description, the longer of the two texts.
         lines.adobe << name + comma + description + comma + keywords + comma +
                            (number > 0 ? QString::number(number) : QString()) + comma;
         lines.shutter << name + comma + description + comma + keywords + comma +
                              CsvQuote(
-                                 ShutterCategories(row.shutterCategory1, row.shutterCategory2)) +
+                                 shutterCategories(row.shutterCategory1, row.shutterCategory2)) +
                              QLatin1String(",No,No,No");
         lines.getty << gettyField(fileNameOnly(row.fileName)) + comma + date + comma +
                            gettyField(row.description) + comma + empty + comma + empty + comma +
@@ -104,13 +104,13 @@ CsvUploadLines BuildCsvUploadLines(const QList<CsvUploadRow>& rows, const QDate&
     return lines;
 }
 
-bool WriteCsvUploadFiles(const QList<CsvUploadRow>& rows, const QDate& createdDate) {
+bool writeCsvUploadFiles(const QList<BatchRowTexts>& rows, const QDate& createdDate) {
     if (rows.isEmpty())
         return false;
-    const QString folder = CsvFolderFor(rows.first().fileName);
+    const QString folder = csvFolderFor(rows.first().fileName);
     // A folder that cannot be made shows up as the first file that cannot be created.
     QDir().mkpath(folder);
-    const CsvUploadLines lines = BuildCsvUploadLines(rows, createdDate);
+    const CsvUploadLines lines = buildCsvUploadLines(rows, createdDate);
     writeOrRaise(folder + QLatin1String("AdobeCSV.csv"), lines.adobe,
                  platform::TextEncoding::Utf8Bom);
     writeOrRaise(folder + QLatin1String("ShutterCSV.csv"), lines.shutter,

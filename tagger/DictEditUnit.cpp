@@ -5,6 +5,7 @@
 #include "common/TextMarks.h"
 #include "platform/ControlEvents.h"
 #include "platform/Errors.h"
+#include "platform/Named.h"
 #include "platform/StatusBar.h"
 #include "platform/TextFile.h"
 #include "tagger/WordListGrid.h"
@@ -39,10 +40,7 @@ public:
     }
 };
 
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using platform::named;
 
 QString listPath(const char* fileName) {
     return common::programFolder() + QLatin1String(fileName);

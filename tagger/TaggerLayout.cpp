@@ -4,6 +4,7 @@
 #include "platform/EditListCombo.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
+#include "platform/Named.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
+using platform::named;
 
 QLabel* label(const char* name, const QString& text, QWidget* parent) {
     return named(new QLabel(text, parent), name);

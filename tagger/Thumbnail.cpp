@@ -20,7 +20,7 @@ qint64 roundHalfEven(qint64 numerator, qint64 denominator) {
 
 } // namespace
 
-QSize ThumbnailSize(const QSize& picture, int maxSide) {
+QSize thumbnailSize(const QSize& picture, int maxSide) {
     const qint64 width = picture.width();
     const qint64 height = picture.height();
     if (width <= 0 || height <= 0 || maxSide <= 0)
@@ -51,7 +51,7 @@ QImage MakeThumbnail(const QString& path, int maxSide) {
         path,
         [&](const QSize& stored) {
             // The decoder works on the picture as stored, before the turn.
-            const QSize shown = ThumbnailSize(sideways ? stored.transposed() : stored, maxSide);
+            const QSize shown = thumbnailSize(sideways ? stored.transposed() : stored, maxSide);
             return sideways ? shown.transposed() : shown;
         },
         &reason);

@@ -32,7 +32,7 @@ private slots:
     void countKeywords() {
         QFETCH(QString, keywords);
         QFETCH(int, count);
-        QCOMPARE(common::CountKeywords(keywords), count);
+        QCOMPARE(common::countKeywords(keywords), count);
     }
 
     void appendKeyword_data() {
@@ -65,7 +65,7 @@ private slots:
         QFETCH(QString, keywords);
         QFETCH(QString, word);
         QFETCH(QString, result);
-        QCOMPARE(common::AppendKeyword(keywords, word), result);
+        QCOMPARE(common::appendKeyword(keywords, word), result);
     }
 
     void findHits_data() {

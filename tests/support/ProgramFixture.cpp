@@ -14,13 +14,13 @@ ProgramFixture::ProgramFixture() = default;
 
 ProgramFixture::~ProgramFixture() {
     if (m_created)
-        DestroyProgramWindows();
+        destroyProgramWindows();
 }
 
 void ProgramFixture::create() {
     if (m_created)
         return;
-    CreateProgramWindows();
+    createProgramWindows();
     m_created = true;
 }
 
@@ -38,7 +38,7 @@ bool ProgramFixture::close() {
 
 void ProgramFixture::restart() {
     if (m_created) {
-        DestroyProgramWindows();
+        destroyProgramWindows();
         m_created = false;
     }
     start();

@@ -21,14 +21,17 @@ namespace probe {
 using Runs = QList<QPair<int, int>>; // start, length
 
 // The format of the character at `pos`; null for a line break.
-inline std::optional<QTextCharFormat> formatAt(const platform::RichEdit& edit, int pos) {
-    const QTextBlock block = edit.document()->findBlock(pos);
+inline std::optional<QTextCharFormat> formatAt(const QTextDocument& document, int pos) {
+    const QTextBlock block = document.findBlock(pos);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (f.contains(pos))
             return f.charFormat();
     }
     return std::nullopt;
+}
+inline std::optional<QTextCharFormat> formatAt(const platform::RichEdit& edit, int pos) {
+    return formatAt(*edit.document(), pos);
 }
 
 inline bool isBold(const QTextCharFormat& f) {
@@ -46,13 +49,13 @@ inline bool hasForeground(const QTextCharFormat& f, const QColor& c) {
 }
 
 // Runs of characters whose format satisfies `test`; line breaks end a run.
-inline Runs runsWhere(const platform::RichEdit& edit,
+inline Runs runsWhere(const QTextDocument& document,
                       const std::function<bool(const QTextCharFormat&)>& test) {
     Runs runs;
-    const int count = edit.document()->characterCount() - 1;
+    const int count = document.characterCount() - 1;
     int start = -1;
     for (int pos = 0; pos <= count; ++pos) {
-        const auto f = pos < count ? formatAt(edit, pos) : std::nullopt;
+        const auto f = pos < count ? formatAt(document, pos) : std::nullopt;
         const bool in = f && test(*f);
         if (in && start < 0)
             start = pos;
@@ -62,6 +65,10 @@ inline Runs runsWhere(const platform::RichEdit& edit,
         }
     }
     return runs;
+}
+inline Runs runsWhere(const platform::RichEdit& edit,
+                      const std::function<bool(const QTextCharFormat&)>& test) {
+    return runsWhere(*edit.document(), test);
 }
 
 // Keyword marks: red and bold.

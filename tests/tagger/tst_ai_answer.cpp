@@ -65,7 +65,7 @@ private slots:
         QFETCH(int, members);
         JsonReplyObject obj;
         obj.members.push_back({QStringLiteral("stale"), JsonKind::Null, QString(), {}});
-        QCOMPARE(ParseJsonReplyObject(text, obj), parsed);
+        QCOMPARE(parseJsonReplyObject(text, obj), parsed);
         QCOMPARE(int(obj.members.size()), members);
     }
 
@@ -75,7 +75,7 @@ private slots:
                              QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')) +
                              QStringLiteral("}");
         JsonReplyObject obj;
-        QVERIFY(ParseJsonReplyObject(text, obj));
+        QVERIFY(parseJsonReplyObject(text, obj));
         QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Deep"));
         QCOMPARE(FindJsonValue(obj, "a", "A"), QString());
     }
@@ -130,10 +130,10 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, expected);
         JsonReplyObject obj;
-        QVERIFY(ParseJsonReplyObject("{\"title\":" + json + "}", obj));
+        QVERIFY(parseJsonReplyObject("{\"title\":" + json + "}", obj));
         QCOMPARE(FindJsonValue(obj, "title", "Title"), expected);
         // The same value as the last member, with no blank before the closing brace.
-        QVERIFY(ParseJsonReplyObject("{\"x\":0,\"title\":" + json.trimmed() + "}", obj));
+        QVERIFY(parseJsonReplyObject("{\"x\":0,\"title\":" + json.trimmed() + "}", obj));
         QCOMPARE(FindJsonValue(obj, "title", "Title"), expected);
     }
 
@@ -155,9 +155,9 @@ private slots:
               R"({"title":"Gull",)" + extra + R"(,"keywords":["gull","sea"]})",
               R"({"title":"Gull","keywords":["gull","sea"],)" + extra + "}"}) {
             JsonReplyObject obj;
-            QVERIFY2(ParseJsonReplyObject(reply, obj), qPrintable(reply.left(80)));
+            QVERIFY2(parseJsonReplyObject(reply, obj), qPrintable(reply.left(80)));
             QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Gull"));
-            QCOMPARE(JsonKeywordsText(obj), QStringLiteral("gull, sea"));
+            QCOMPARE(jsonKeywordsText(obj), QStringLiteral("gull, sea"));
         }
     }
 
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, altKey);
         QFETCH(QString, expected);
         JsonReplyObject obj;
-        QVERIFY(ParseJsonReplyObject(reply, obj));
+        QVERIFY(parseJsonReplyObject(reply, obj));
         QCOMPARE(FindJsonValue(obj, key, altKey), expected);
     }
 
@@ -294,8 +294,8 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, expected);
         JsonReplyObject obj;
-        QVERIFY(ParseJsonReplyObject(reply, obj));
-        QCOMPARE(JsonKeywordsText(obj), expected);
+        QVERIFY(parseJsonReplyObject(reply, obj));
+        QCOMPARE(jsonKeywordsText(obj), expected);
     }
 
     // A whole reply as a model gives it, read the way the answer handler reads it.
@@ -306,11 +306,11 @@ private slots:
             "  \"keywords\": [\"boat\", \"sea\", 2024],\n  \"Adobe Category\": \"Transport\",\n"
             "  \"shutterstock_category_1\": \"Transportation\",\n  \"Shutter2\": null\n}\n```");
         JsonReplyObject obj;
-        QVERIFY(ParseJsonReplyObject(ExtractJsonObjectText(reply), obj));
+        QVERIFY(parseJsonReplyObject(ExtractJsonObjectText(reply), obj));
         QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Fishing boat at dawn"));
         QCOMPARE(FindJsonValue(obj, "description", "Description"),
                  QStringLiteral("A small boat on a calm sea."));
-        QCOMPARE(JsonKeywordsText(obj), QStringLiteral("boat, sea, 2024"));
+        QCOMPARE(jsonKeywordsText(obj), QStringLiteral("boat, sea, 2024"));
         QCOMPARE(FindJsonValue(obj, "adobe_category", "Adobe_Category"),
                  QStringLiteral("Transport"));
         QCOMPARE(FindJsonValue(obj, "shutterstock_category_1", "Shutter1"),

@@ -140,6 +140,47 @@ private slots:
         QCOMPARE(combo.count(), adobeCategories.size() + 1);
     }
 
+    // The choice itself, on lists of item texts: what the box would select, or -1 where it
+    // would select nothing or append the text.
+    void itemIndexForText_data() {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+
+        const QStringList both = {"Abstract", "Sings/Symbols", "Nature", "Signs/Symbols"};
+        QTest::newRow("empty list") << QStringList{} << "Travel" << -1;
+        QTest::newRow("inside an item") << adobeCategories << "leisure" << 8;
+        QTest::newRow("first of the items holding it") << adobeCategories << "and" << 1;
+        QTest::newRow("longer than every item") << adobeCategories << "Travel and Tourism" << -1;
+        QTest::newRow("control characters trimmed") << adobeCategories << "\tTravel\r\n" << 20;
+        QTest::newRow("items lower-cased by the locale")
+            << QStringList{"Plain", QString::fromUtf8("\xc3\x89"
+                                                      "DUCATION")}
+            << QString::fromUtf8("\xc3\xa9"
+                                 "ducation")
+            << 1;
+        // Every item holds the empty text; naming no category must still select nothing.
+        QTest::newRow("empty text") << adobeCategories << "" << -1;
+        QTest::newRow("blank text") << adobeCategories << " \r\n" << -1;
+        QTest::newRow("null text") << adobeCategories << "Null" << -1;
+        QTest::newRow("both spellings listed: old one as given") << both << "Sings/Symbols" << 1;
+        QTest::newRow("both spellings listed: new one as given") << both << "signs/symbols" << 3;
+        QTest::newRow("old spelling alone finds the new item")
+            << shutterCategories("Signs/Symbols") << "Sings" << 21;
+        QTest::newRow("new spelling alone finds the old item")
+            << shutterCategories("Sings/Symbols") << "SIGNS" << 21;
+        QTest::newRow("sings inside a word is not the old spelling")
+            << shutterCategories("Signs/Symbols") << "Blessings" << -1;
+        QTest::newRow("respelt text must still be inside an item")
+            << shutterCategories("Signs/Symbols") << "Sings/Symbols and Icons" << -1;
+    }
+    void itemIndexForText() {
+        QFETCH(QStringList, items);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QCOMPARE(categoryItemIndex(items, text), index);
+    }
+
     void noCategoryTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("none");
@@ -153,7 +194,7 @@ private slots:
     void noCategoryTexts() {
         QFETCH(QString, text);
         QFETCH(bool, none);
-        QCOMPARE(IsNoCategoryText(text), none);
+        QCOMPARE(isNoCategoryText(text), none);
     }
 };
 

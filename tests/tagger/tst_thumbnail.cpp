@@ -60,7 +60,7 @@ private slots:
     void sizes() {
         QFETCH(QSize, original);
         QFETCH(QSize, expected);
-        QCOMPARE(ThumbnailSize(original, 128), expected);
+        QCOMPARE(thumbnailSize(original, 128), expected);
     }
 
     void picturesFromFiles_data() {
