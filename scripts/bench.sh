@@ -73,7 +73,8 @@ if [ -n "$pairs" ] && ! [[ "$pairs" =~ ^[0-9]+$ && "$pairs" -ge 5 ]]; then
     exit 2
 fi
 
-[ "$build" -eq 1 ] && bash scripts/build.sh
+# Listing names what is built; it never builds.
+[ "$build" -eq 1 ] && [ "$list" -eq 0 ] && bash scripts/build.sh
 
 benches=()
 for bench in build/bench/bench_*; do
