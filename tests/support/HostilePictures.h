@@ -4,6 +4,8 @@
 // makes a careless decoder allocate gigabytes, and a large plain picture that a careful one
 // decodes in little memory.
 
+#include "Crc32.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -65,16 +67,6 @@ inline QByteArray gifWithScreen(int width, int height) {
     gif += QByteArray("\x02\x02\x44\x01\x00", 5); // clear, index 0, end of information
     gif += ';';
     return gif;
-}
-
-inline quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
 }
 
 inline QByteArray pngChunk(const char* type, const QByteArray& body) {

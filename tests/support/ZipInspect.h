@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Crc32.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -61,17 +63,6 @@ inline QList<InspectedEntry> inspectZip(const QString& path) {
     return entries;
 }
 
-// CRC-32 as ZIP stores it.
-inline quint32 zipCrc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // Deflated data without zlib's header and trailer, as a ZIP entry holds it.
 inline QByteArray rawDeflate(const QByteArray& bytes) {
     const QByteArray z = qCompress(bytes, 9); // 4-byte length, 2-byte header, ..., Adler-32
@@ -104,7 +95,7 @@ inline QByteArray craftZip(const QList<CraftedEntry>& entries) {
             w = written.at(e.sharesBodyOf);
         } else {
             const QByteArray body = rawDeflate(e.content);
-            w = {quint32(out.size()), zipCrc32(e.content), quint32(body.size()),
+            w = {quint32(out.size()), crc32Of(e.content), quint32(body.size()),
                  quint32(e.content.size())};
             le(out, 0x04034b50, 4);
             le(out, 20, 2);

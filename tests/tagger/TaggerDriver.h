@@ -11,11 +11,14 @@
 #include "tagger/AITaggerPro.h"
 #include "tagger/UploadImage.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
@@ -58,6 +61,17 @@ inline QString writePicture(const ProgramFixture& program, const QString& name, 
 inline void openImages(ProgramFixture& program, const QStringList& files) {
     program.dialogs.chooseNextFiles(files);
     frmTaggerPro->btnLoadImages->click();
+}
+
+// Right-clicks the batch list at a point of its viewport; tells whether the popup menu opened
+// (and closes it again).
+inline bool rightClickOpensMenu(TfrmTaggerPro* t, const QPoint& at = QPoint(5, 5)) {
+    QWidget* viewport = t->cxTableView1->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    const bool open = t->PopupMenu1->isVisible();
+    t->PopupMenu1->hide();
+    return open;
 }
 
 inline QString status() {

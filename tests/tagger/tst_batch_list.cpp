@@ -12,9 +12,7 @@
 #include "platform/RichEdit.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,16 +71,6 @@ bool rowHasAnswerValues(const TfrmTaggerPro* t, int row) {
 
 QList<QLineEdit*> cellEditors(const TfrmTaggerPro* t) {
     return t->cxTableView1->viewport()->findChildren<QLineEdit*>();
-}
-
-bool rightClickOpensMenu(TfrmTaggerPro* t) {
-    QWidget* viewport = t->cxTableView1->viewport();
-    const QPoint at = cellCentre(t, 0, t->colTitle);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    const bool open = t->PopupMenu1->isVisible();
-    t->PopupMenu1->hide();
-    return open;
 }
 
 QStringList editorTexts(const TfrmTaggerPro* t) {
@@ -595,7 +583,7 @@ private slots:
             QCOMPARE(t->cxTableView1->recordCount(), 2);
             program.dialogs.clear();
         } else if (attempt == QLatin1String("popup")) {
-            QVERIFY(!rightClickOpensMenu(t));
+            QVERIFY(!rightClickOpensMenu(t, cellCentre(t, 0, t->colTitle)));
         }
         QCOMPARE(t->CloudAI1->pendingRequests(), 1);
         QCOMPARE(t->FCurrentBatchRowIndex, 1);

@@ -189,51 +189,37 @@ private slots:
     }
 
     // Rows whose file is missing or is no picture are passed over, counted in the progress,
-    // and keep their empty cells; the rows after them are tagged.
+    // and keep their empty cells; the rows after them are tagged. A picture too large to
+    // decode within the memory a decode may take is passed over like a damaged one.
+    void unusableRowsArePassedOver_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no picture") << "broken.jpg" << QByteArray("no longer a picture");
+        QTest::newRow("progressive jpeg 28000x28000")
+            << "huge.jpg" << hostile::progressiveJpegClaiming(28000, 28000);
+    }
     void unusableRowsArePassedOver() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
         FakeGemini gemini;
         gemini.enqueue(answer(0));
         gemini.enqueue(answer(1));
         ProgramFixture program;
         TfrmTaggerPro* t = showTagger(program);
         const QString missing = writePicture(program, QStringLiteral("missing.jpg"));
-        const QString broken = writePicture(program, QStringLiteral("broken.jpg"));
-        openImages(program, {writePicture(program, QStringLiteral("fine.jpg")), missing, broken,
+        const QString unusable = writePicture(program, name);
+        openImages(program, {writePicture(program, QStringLiteral("fine.jpg")), missing, unusable,
                              writePicture(program, QStringLiteral("last.jpg"))});
         QVERIFY(QFile::remove(missing));
-        program.folder.write(QStringLiteral("broken.jpg"), "no longer a picture");
+        program.folder.write(name, bytes);
 
         const QStringList progress = runShowingStatus(t);
 
         QCOMPARE(gemini.requestCount(), 2);
         QCOMPARE(titles(), (QStringList{"Answer 0", "", "", "Answer 1"}));
         QVERIFY(progress.contains(QStringLiteral("Processing 1 of 4...")));
-        QVERIFY(progress.contains(QStringLiteral("Skip: broken.jpg")));
+        QVERIFY(progress.contains(QStringLiteral("Skip: ") + name));
         QVERIFY(progress.contains(QStringLiteral("Processing 4 of 4...")));
-        QCOMPARE(status(), QStringLiteral("Ready..."));
-        QVERIFY(ended(t));
-        QVERIFY(program.dialogs.boxes.isEmpty());
-    }
-
-    // A picture too large to decode within the memory a decode may take is passed over like
-    // a damaged one, and the run goes on.
-    void overLargePictureIsPassedOver() {
-        FakeGemini gemini;
-        gemini.enqueue(answer(0));
-        gemini.enqueue(answer(1));
-        ProgramFixture program;
-        TfrmTaggerPro* t = showTagger(program);
-        const QString huge = writePicture(program, QStringLiteral("huge.jpg"));
-        openImages(program, {writePicture(program, QStringLiteral("first.jpg")), huge,
-                             writePicture(program, QStringLiteral("after.jpg"))});
-        program.folder.write(QStringLiteral("huge.jpg"),
-                             hostile::progressiveJpegClaiming(28000, 28000));
-
-        const QStringList progress = runShowingStatus(t);
-
-        QCOMPARE(gemini.requestCount(), 2);
-        QCOMPARE(titles(), (QStringList{"Answer 0", "", "Answer 1"}));
-        QVERIFY(progress.contains(QStringLiteral("Skip: huge.jpg")));
         QCOMPARE(status(), QStringLiteral("Ready..."));
         QVERIFY(ended(t));
         QVERIFY(program.dialogs.boxes.isEmpty());

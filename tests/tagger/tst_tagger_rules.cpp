@@ -3,6 +3,7 @@
 // file-name label.
 #include "FakeGemini.h"
 #include "ProgramFixture.h"
+#include "TaggerDriver.h"
 
 #include "keyword_db/Unit1.h"
 #include "platform/CloudAI.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,16 +51,9 @@ void typeText(QComboBox* combo, const QString& text) {
     QTest::keyClicks(combo->lineEdit(), text);
 }
 
-bool rightClickOpensMenu(TfrmTaggerPro* t) {
-    QWidget* viewport = t->cxTableView1->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            viewport->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(viewport, &event);
-    const bool open = t->PopupMenu1->isVisible();
-    t->PopupMenu1->hide();
-    return open;
-}
 } // namespace
+
+using tagger_driver::rightClickOpensMenu;
 
 class TestTaggerRules : public QObject {
     Q_OBJECT
