@@ -54,8 +54,8 @@ QList<int> markWord(QTextDocument& document, const QString& word, const QTextCha
 int replaceHits(QTextDocument& document, const QList<int>& positions, const QString& search,
                 const QString& replacement);
 
-// The same on an editor's document, with a text still arriving for a viewer put in place
-// first.
+// The same on an editor's document. searchableText and markWord first put in place a text
+// still arriving for a viewer; formatRanges and formatAll take the document as it stands.
 QString searchableText(platform::RichEdit& editor);
 void formatRanges(platform::RichEdit& editor, const QList<int>& starts, int length,
                   const QTextCharFormat& format);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 TDM* DM = nullptr;
@@ -53,16 +54,6 @@ void TDM::FDQuery1AfterDelete() {
     showRecordCount();
 }
 
-namespace {
-// Where a name starts looking in a table of `size` places (a power of two).
-size_t placeOf(std::string_view name, size_t size) {
-    quint32 hash = 2166136261u;
-    for (const char c : name)
-        hash = (hash ^ uchar(c)) * 16777619u;
-    return hash & (size - 1);
-}
-} // namespace
-
 // The group list is every distinct group of the table in the engine's order. When the record
 // query holds a listing of the whole table that nothing has changed since it was read, the
 // list is taken from its rows rather than from a second pass over the file. That gives the
@@ -79,31 +70,14 @@ bool TDM::groupsFromListing(QStringList& columns, platform::RowStore& rows) {
     if (group < 0 || !listed.isHeld(group) || !comparesGroupsByBytes())
         return false;
 
-    // Few groups among many records: each name is looked up in a small open table.
+    // Few groups among many records: the distinct names are gathered, then put in order.
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string_view> groups;
-    std::vector<int> table(64, -1);
     bool allText = true;
     listed.forEachCell(group, [&](int, platform::RowStore::Type type, std::string_view name) {
         allText = allText && type == platform::RowStore::Type::Text;
-        if (!allText)
-            return;
-        size_t at = placeOf(name, table.size());
-        while (table[at] >= 0 && groups[size_t(table[at])] != name)
-            at = (at + 1) & (table.size() - 1);
-        if (table[at] >= 0)
-            return;
-        table[at] = int(groups.size());
-        groups.push_back(name);
-        if (groups.size() * 2 > table.size()) {
-            std::vector<int> wider(table.size() * 2, -1);
-            for (size_t g = 0; g < groups.size(); ++g) {
-                size_t to = placeOf(groups[g], wider.size());
-                while (wider[to] >= 0)
-                    to = (to + 1) & (wider.size() - 1);
-                wider[to] = int(g);
-            }
-            table.swap(wider);
-        }
+        if (allText && seen.insert(name).second)
+            groups.push_back(name);
     });
     if (!allText)
         return false;

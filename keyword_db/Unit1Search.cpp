@@ -12,11 +12,6 @@
 #include <QLineEdit>
 
 namespace {
-const char* const kTitleSearch = sql::TitleSearch;
-const char* const kTagListing = sql::ListingStartup;
-const char* const kTagSearch = sql::TagSearchStart;
-const char* const kSummarySearch = sql::SummarySearch;
-
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -114,7 +109,7 @@ void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     }
     showActivity(QStringLiteral("Searching..."));
     platform::Query* query = DM->FDQuery1;
-    query->setSQL(QString::fromLatin1(kTitleSearch));
+    query->setSQL(QString::fromLatin1(sql::TitleSearch));
     query->ParamByName(QStringLiteral("titleword")).setAsString(likeAnywhere(text));
     searchInBackground({});
 }
@@ -133,9 +128,11 @@ void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
 
     platform::Query* query = DM->FDQuery1;
     if (conditions.isEmpty()) {
-        query->setSQL(QString::fromLatin1(kTagListing));
+        // No word to look for: every record.
+        query->setSQL(QString::fromLatin1(sql::ListingStartup));
     } else {
-        query->setSQL(QString::fromLatin1(kTagSearch) + conditions.join(QStringLiteral(" AND ")));
+        query->setSQL(QString::fromLatin1(sql::TagSearchStart) +
+                      conditions.join(QStringLiteral(" AND ")));
         for (int n = 0; n < int(pieces.size()); ++n)
             if (!pieces.at(n).isEmpty())
                 query->ParamByName(QStringLiteral("word%1").arg(n))
@@ -155,7 +152,7 @@ void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
         return;
     }
     showActivity(QStringLiteral("Searching..."));
-    query->setSQL(QString::fromLatin1(kSummarySearch));
+    query->setSQL(QString::fromLatin1(sql::SummarySearch));
     query->ParamByName(QStringLiteral("allkeysword")).setAsString(likeAnywhere(text));
     // The word is marked in the summary of the record then current.
     searchInBackground([this, text] {

@@ -46,8 +46,7 @@ void TForm1::AddYellowHighlights() {
     if (common::isBlankOrControl(word))
         return;
     platform::RichEdit* viewer = cxDBRichEdit1;
-    // A long summary may still be arriving; the marks cover all of it.
-    viewer->finishDisplay();
+    // A long summary may still be arriving; markWord puts all of it in place first.
     QList<int> hits;
     {
         common::RepaintSuspended suspended(*viewer);
