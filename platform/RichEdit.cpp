@@ -74,6 +74,11 @@ private:
     QByteArray m_rtf;
 };
 
+// A position within the text: from the start to before the final paragraph mark.
+int clampPosition(const QTextDocument& document, int position) {
+    return std::clamp(position, 0, std::max(0, document.characterCount() - 1));
+}
+
 } // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
@@ -89,17 +94,13 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
 
 // --- selection --------------------------------------------------------------------------------
 
-int RichEdit::clampPosition(int position) const {
-    return std::clamp(position, 0, std::max(0, document()->characterCount() - 1));
-}
-
 int RichEdit::SelStart() const {
     return textCursor().selectionStart();
 }
 
 void RichEdit::setSelStart(int position) {
     QTextCursor c = textCursor();
-    c.setPosition(clampPosition(position));
+    c.setPosition(clampPosition(*document(), position));
     setTextCursor(c);
 }
 
@@ -112,7 +113,7 @@ void RichEdit::setSelLength(int length) {
     QTextCursor c = textCursor();
     const int start = c.selectionStart();
     c.setPosition(start);
-    c.setPosition(clampPosition(start + std::max(0, length)), QTextCursor::KeepAnchor);
+    c.setPosition(clampPosition(*document(), start + std::max(0, length)), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
@@ -453,9 +454,8 @@ QTextCharFormat selectionFormat(const QTextCursor& caret) {
 void setRangeFormat(QTextDocument& document, int start, int length, const QTextCharFormat& format) {
     if (length <= 0)
         return;
-    const int last = std::max(0, document.characterCount() - 1);
-    const int from = std::clamp(start, 0, last);
-    const int to = std::clamp(start + length, 0, last);
+    const int from = clampPosition(document, start);
+    const int to = clampPosition(document, start + length);
     if (to <= from)
         return;
     QTextCursor c(&document);

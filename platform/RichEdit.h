@@ -117,7 +117,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    int clampPosition(int position) const;
     void mergeSelectionFormat(const QTextCharFormat& format);
     QRect selectionBarRect() const;
     void selectBarLines(int fromY, int toY);

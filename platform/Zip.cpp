@@ -86,6 +86,19 @@ QString archiveError(zip_t* archive) {
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
 
+// What the archive's directory says of an entry; raises when it cannot be read or leaves out
+// a field of `needed` (ZIP_STAT_* bits).
+zip_stat_t statEntry(zip_t* archive, int index, zip_flags_t flags, zip_uint64_t needed = 0) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, zip_uint64_t(index), flags, &st) != 0 ||
+        (st.valid & needed) != needed)
+        throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
+                        .arg(index)
+                        .arg(archiveError(archive)));
+    return st;
+}
+
 QString codeError(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -409,12 +422,7 @@ ZipEntryInfo ZipReader::entry(int index) const {
     ZipEntryInfo info;
     if (!m_archive)
         return info;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS, &st) != 0)
-        throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
-                        .arg(index)
-                        .arg(archiveError(m_archive)));
+    const zip_stat_t st = statEntry(m_archive, index, ZIP_FL_ENC_GUESS);
     if (st.valid & ZIP_STAT_NAME)
         info.name = QString::fromUtf8(st.name);
     if (st.valid & ZIP_STAT_SIZE)
@@ -430,13 +438,7 @@ ZipEntryInfo ZipReader::entry(int index) const {
 namespace {
 // The uncompressed size an entry's records state.
 quint64 declaredSize(zip_t* archive, int index) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
-                        .arg(index)
-                        .arg(archiveError(archive)));
-    return st.size;
+    return statEntry(archive, index, 0, ZIP_STAT_SIZE).size;
 }
 
 // Reads an entry in slices and hands each to a sink; raises naming the entry on any error.
@@ -552,12 +554,7 @@ void ZipReader::checkBeforeExtracting(const QString& folder) const {
     std::vector<Listed> listed;
     quint64 total = 0;
     for (int i = 0; i < count(); ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &st) != 0)
-            throw Error(QStringLiteral("Cannot read entry %1 of the archive: %2")
-                            .arg(i)
-                            .arg(archiveError(m_archive)));
+        const zip_stat_t st = statEntry(m_archive, i, 0);
         listed.push_back({st.comp_size, st.size, st.crc, st.comp_method});
         total = st.size > std::numeric_limits<quint64>::max() - total
                     ? std::numeric_limits<quint64>::max()
