@@ -4,6 +4,7 @@
 #include "platform/Dataset.h"
 #include "platform/Errors.h"
 #include "platform/GridSelectionDelegate.h"
+#include "platform/LookAndFeel.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -157,13 +158,7 @@ void DBGrid::spanGroupRows() {
 
 void DBGrid::setSelectionColor(const QColor& color) {
     m_selectionColor = color;
-    QPalette pal = palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::Highlight, color);
-        // The text stays as it is on an unselected row.
-        pal.setColor(group, QPalette::HighlightedText, pal.color(group, QPalette::Text));
-    }
-    setPalette(pal);
+    setRowSelectionColor(this, color);
     viewport()->update();
 }
 

@@ -200,9 +200,7 @@ void Query::changeCurrentRow(const QString& sql, const QList<QVariant>& values,
     RecordChange change(db);
     {
         Statement stmt;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), stmt.out(),
-                               nullptr) != SQLITE_OK)
+        if (!stmt.prepare(db, sql.toUtf8()))
             raiseEngineError(db, deleting ? QStringLiteral("Cannot prepare the delete")
                                           : QStringLiteral("Cannot prepare the update"));
         int index = 1;

@@ -264,8 +264,7 @@ Query::FileStamp Query::stampOf(sqlite3* db) {
     FileStamp stamp;
     const auto pragma = [db](const char* sql) -> qint64 {
         Statement stmt;
-        if (sqlite3_prepare_v2(db, sql, -1, stmt.out(), nullptr) != SQLITE_OK ||
-            sqlite3_step(stmt.get()) != SQLITE_ROW)
+        if (!stmt.prepare(db, sql) || sqlite3_step(stmt.get()) != SQLITE_ROW)
             return -1;
         return sqlite3_column_int64(stmt.get(), 0);
     };

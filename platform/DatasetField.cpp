@@ -1,6 +1,7 @@
 #include "platform/DatasetField.h"
 
 #include "platform/DatasetQuery.h"
+#include "platform/DatasetRows.h"
 
 namespace platform {
 
@@ -13,10 +14,7 @@ QVariant Field::value() const {
 }
 
 QString Field::asString() const {
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
+    return shownText(value());
 }
 
 int Field::asInteger() const {

@@ -25,12 +25,12 @@ void Query::checkBrowseMode() {
         Post();
 }
 
-void Query::moveTo(int row) {
+void Query::moveTo(int row, bool bof, bool eof) {
     const bool moved = row != m_current;
     m_current = row;
     forgetFetchedRow(row);
-    m_bof = false;
-    m_eof = false;
+    m_bof = bof;
+    m_eof = eof;
     if (moved)
         notifyCurrent();
 }
@@ -65,27 +65,13 @@ void Query::setRecNo(int row) {
 void Query::First() {
     checkBrowseMode();
     const int rows = m_rows.rowCount();
-    const int row = rows > 0 ? 0 : -1;
-    const bool moved = row != m_current;
-    m_current = row;
-    forgetFetchedRow(row);
-    m_bof = true;
-    m_eof = rows == 0;
-    if (moved)
-        notifyCurrent();
+    moveTo(rows > 0 ? 0 : -1, true, rows == 0);
 }
 
 void Query::Last() {
     checkBrowseMode();
     const int rows = m_rows.rowCount();
-    const int row = rows - 1;
-    const bool moved = row != m_current;
-    m_current = row;
-    forgetFetchedRow(row);
-    m_eof = true;
-    m_bof = rows == 0;
-    if (moved)
-        notifyCurrent();
+    moveTo(rows - 1, rows == 0, true);
 }
 
 void Query::Next() {

@@ -79,9 +79,7 @@ void Query::run() {
     while (tail < end) {
         Statement stmt;
         const char* next = nullptr;
-        const int rc =
-            sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), stmt.out(), &next);
-        if (rc != SQLITE_OK)
+        if (!stmt.prepare(db, tail, end, &next))
             raiseEngineError(db, QStringLiteral("Cannot prepare the statement"));
         tail = next;
         if (!stmt.get()) // only blanks or a comment remained

@@ -253,7 +253,9 @@ private:
     void writeEditedRecord();
     void changeCurrentRow(const QString& sql, const QList<QVariant>& values, const QString& table,
                           bool deleting);
-    void moveTo(int row);
+    // Makes the row current with the ends of the result as given; the controls hear of it
+    // when the row is another.
+    void moveTo(int row, bool bof = false, bool eof = false);
     void notifyReset();
     void notifyCurrent();
     void notifyRow(int row);

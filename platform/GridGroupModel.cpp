@@ -182,7 +182,7 @@ Qt::ItemFlags GridGroupModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     if (index.internalId() == 0)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return QueryTableModel::cellFlags();
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -167,6 +168,15 @@ bool setSkinPalette(const QString& name) {
 
 QString skinPaletteName() {
     return currentName();
+}
+
+void setRowSelectionColor(QWidget* grid, const QColor& color) {
+    QPalette pal = grid->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, color);
+        pal.setColor(group, QPalette::HighlightedText, pal.color(group, QPalette::Text));
+    }
+    grid->setPalette(pal);
 }
 
 } // namespace platform

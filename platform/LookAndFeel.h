@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace platform {
 
 // The program-wide look: Qt's Fusion style coloured by one of our named palettes.
@@ -21,5 +23,8 @@ QString skinPaletteName();
 inline QColor gridSelectionColor() {
     return QColor(206, 223, 214);
 }
+
+// The selected rows of a grid in that colour, their text as on any other row.
+void setRowSelectionColor(QWidget* grid, const QColor& color);
 
 } // namespace platform

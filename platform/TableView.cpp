@@ -95,12 +95,7 @@ TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandar
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The selected row looks as in the record grid: its pale colour, the text unchanged.
-    QPalette look = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        look.setColor(group, QPalette::Highlight, gridSelectionColor());
-        look.setColor(group, QPalette::HighlightedText, look.color(group, QPalette::Text));
-    }
-    setPalette(look);
+    setRowSelectionColor(this, gridSelectionColor());
     setSortingEnabled(false);
     // Tab leaves the grid for the next control; the arrow keys move between cells.
     setTabKeyNavigation(false);
