@@ -7,13 +7,12 @@
 #include "keyword_db/RtfExport.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/RichEdit.h"
 #include "platform/Rtf.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,15 +50,16 @@ QByteArray withoutMarks(const QTextDocument& shown) {
     return platform::rtf::write(*copy);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Error(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw platform::Error(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw platform::Error(file.errorString());
+// The file as the rich-text control wrote it, read back as text lines with the export's
+// rewrite applied and written once, CR LF after every line, in the encoding it came in.
+QByteArray rewritten(const QByteArray& rtf) {
+    const platform::DecodedText decoded = platform::decodeText(rtf);
+    QString text;
+    for (const QString& line : rtfexport::rewriteLines(platform::splitLines(decoded.text))) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return platform::encodeText(text, decoded.encoding);
 }
 } // namespace
 
@@ -97,17 +97,9 @@ void TForm1::exportSummary(const QByteArray& rtf) {
         return;
     const QString path = chosen.first();
 
-    try {
-        writeFile(path, rtf);
-        QStringList lines;
-        platform::TextEncoding encoding = platform::TextEncoding::Utf8;
-        QString error;
-        if (!platform::readTextLines(path, &lines, &encoding, &error))
-            throw platform::Error(error);
-        if (!platform::writeTextLines(path, rtfexport::rewriteLines(lines), encoding, &error))
-            throw platform::Error(error);
-    } catch (const std::exception& e) {
-        platform::showMessage(QStringLiteral("An error occurred while saving the file: ") +
-                              platform::errorText(e));
-    }
+    // Written whole or not at all: a failed write leaves an older file of that name as it was.
+    QString reason;
+    if (!platform::writeWholeFile(path, rewritten(rtf), &reason))
+        platform::showMessage(QStringLiteral("An error occurred while saving the file: ") + path +
+                              QStringLiteral("\r\n") + reason);
 }

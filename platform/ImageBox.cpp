@@ -1,6 +1,7 @@
 #include "platform/ImageBox.h"
 
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -67,9 +67,9 @@ void ImageBox::setImage(const QImage& image) {
 void ImageBox::saveToFile(const QString& path) const {
     if (isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit())
-        throw Error(file.errorString());
+    QString reason;
+    if (!writeWholeFile(path, m_data, &reason))
+        throw Error(reason);
 }
 
 void ImageBox::paintEvent(QPaintEvent* event) {

@@ -2,10 +2,10 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <limits>
 
@@ -135,8 +135,8 @@ QString singleLine(const QString& value) {
     return result;
 }
 
-Error refused(const QString& path) {
-    return Error(QStringLiteral("Unable to write to ") + path);
+Error refused(const QString& path, const QString& reason) {
+    return Error(QStringLiteral("Unable to write to ") + path + QStringLiteral("\r\n") + reason);
 }
 
 } // namespace
@@ -147,18 +147,28 @@ IniFile::IniFile(const QString& path) : m_path(path) {
         m_content = parse(bytes);
 }
 
-bool IniFile::readFromDisk(QByteArray* bytes) const {
+bool IniFile::readFromDisk(QByteArray* bytes, QString* reason) const {
     bytes->clear();
     const QFileInfo info(m_path);
     if (!info.exists())
         return true;
-    if (info.isDir())
+    if (info.isDir()) {
+        if (reason)
+            *reason = QStringLiteral("Is a directory");
         return false;
+    }
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    }
     *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 IniFile::Content IniFile::parse(const QByteArray& bytes) {
@@ -287,8 +297,9 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     // Start from what is on disk now, so that keys another writer stored since we read the
     // file are not lost.
     QByteArray current;
-    if (!readFromDisk(&current))
-        throw refused(m_path);
+    QString reason;
+    if (!readFromDisk(&current, &reason))
+        throw refused(m_path, reason);
     Content content = parse(current);
     const QString text = singleLine(value);
     auto& lines = content.lines;
@@ -332,21 +343,9 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 }
 
 void IniFile::saveToDisk(const QByteArray& bytes) const {
-    const QFileInfo file(m_path);
-    const QFileInfo folder(file.absolutePath());
-    // The permission bits are read directly: root passes every access() check, yet a file
-    // without its owner's write bit is read-only to this program whoever runs it.
-    bool ok = !file.isDir() &&
-              !(file.exists() && !(file.permissions() & QFileDevice::WriteOwner)) &&
-              !(folder.exists() && !(folder.permissions() & QFileDevice::WriteOwner));
-    if (ok) {
-        // Written beside the file and renamed over it, so a failure never leaves half a file;
-        // QSaveFile carries the old file's permissions over.
-        QSaveFile out(m_path);
-        ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    }
-    if (!ok)
-        throw refused(m_path);
+    QString reason;
+    if (!writeWholeFile(m_path, bytes, &reason))
+        throw refused(m_path, reason);
 }
 
 } // namespace platform

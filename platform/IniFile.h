@@ -24,8 +24,9 @@ namespace platform {
 // the file, line endings and unreadable bytes included, stays as it was. The written line keeps
 // its encoding while that can carry the value and still reads as the same encoding; otherwise
 // the whole line goes over to UTF-8, so that every key of the file reads as before. New lines
-// are UTF-8. A refused write raises platform::Error "Unable to write to <path>" and leaves the
-// file untouched.
+// are UTF-8. Each write replaces the whole file in one step (platform/FileWrite.h). A refused
+// write raises platform::Error "Unable to write to <path>", a line break and the system's
+// reason, and leaves the file untouched.
 class IniFile {
 public:
     explicit IniFile(const QString& path);
@@ -77,7 +78,7 @@ private:
     static Content parse(const QByteArray& bytes);
     static QByteArray serialize(const Content& content);
     const Key* find(const QString& section, const QString& key) const;
-    bool readFromDisk(QByteArray* bytes) const;
+    bool readFromDisk(QByteArray* bytes, QString* reason = nullptr) const;
     void saveToDisk(const QByteArray& bytes) const;
 
     QString m_path;

@@ -1,9 +1,9 @@
 #include "platform/TextFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -240,19 +240,7 @@ bool writeTextLines(const QString& path, const QStringList& lines, TextEncoding 
         text += line;
         text += QLatin1String("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(encodeText(text, encoding));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, encodeText(text, encoding), error);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "common/TextMarks.h"
 #include "platform/ControlEvents.h"
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/Named.h"
 #include "platform/StatusBar.h"
 #include "platform/TextFile.h"
@@ -62,13 +63,19 @@ void writeOrRaise(const QString& path, const QStringList& lines) {
         throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
 }
 
+// The backup replaces an older one only once it is written whole.
 void copyOrRaise(const QString& from, const QString& to) {
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        throw platform::Error(QStringLiteral("Cannot replace file \"%1\".").arg(to));
     QFile source(from);
-    if (!source.copy(to))
+    if (!source.open(QIODevice::ReadOnly))
         throw platform::Error(
-            QStringLiteral("Cannot copy \"%1\" to \"%2\". %3").arg(from, to, source.errorString()));
+            QStringLiteral("Cannot open file \"%1\". %2").arg(from, source.errorString()));
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw platform::Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(from, source.errorString()));
+    QString reason;
+    if (!platform::writeWholeFile(to, bytes, &reason))
+        throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(to, reason));
 }
 
 bool isEnter(const QKeyEvent* key) {

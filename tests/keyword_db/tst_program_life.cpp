@@ -498,7 +498,8 @@ private slots:
         program.start();
         QVERIFY(program.close());
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error),
-                 QStringList{QStringLiteral("Unable to write to ") + path});
+                 QStringList{QStringLiteral("Unable to write to ") + path +
+                             QStringLiteral("\r\nPermission denied")});
         QCOMPARE(program.settings(), before);
         QVERIFY(!DM->FDQuery1->Active());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

@@ -516,13 +516,19 @@ private slots:
 
     void refusedWrite_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("read-only file") << "file";
-        QTest::newRow("read-only folder") << "folder";
-        QTest::newRow("path is a folder") << "directory";
-        QTest::newRow("folder missing") << "missing";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "file"
+                                        << "Permission denied";
+        QTest::newRow("read-only folder") << "folder"
+                                          << "Permission denied";
+        QTest::newRow("path is a folder") << "directory"
+                                          << "Is a directory";
+        QTest::newRow("folder missing") << "missing"
+                                        << "No such file or directory";
     }
     void refusedWrite() {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         TestFolder folder;
         const QByteArray content("[MainForm]\r\nWidth=640\r\n");
         const QString settingsFolder = folder.file(QStringLiteral("settings"));
@@ -551,7 +557,8 @@ private slots:
         QFile::setPermissions(settingsFolder, readOnly | QFileDevice::WriteOwner);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        QCOMPARE(error, QStringLiteral("Unable to write to ") + path);
+        QCOMPARE(error,
+                 QStringLiteral("Unable to write to ") + path + QStringLiteral("\r\n") + reason);
         QCOMPARE(entriesAfter, entriesBefore); // no temporary file left behind
         if (kind == QLatin1String("directory")) {
             QVERIFY(QFileInfo(path).isDir());
