@@ -49,7 +49,7 @@ public:
         return r.buttons == platform::BoxButtons::Ok ? platform::BoxResult::Ok
                                                      : platform::BoxResult::No;
     }
-    QStringList showFileDialog(const platform::FileDialogRequest&) override { return {}; }
+    QStringList pickFiles(const platform::FileDialogRequest&) override { return {}; }
     std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
 };
 

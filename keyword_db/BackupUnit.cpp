@@ -129,7 +129,10 @@ TBackupForm::TBackupForm(QWidget* owner)
     root->addWidget(restore, 2);
     root->addLayout(buttons);
 
-    BackupDialog.mode = platform::FileDialogRequest::Mode::Open;
+    // The location names the archive the backup will write: a save dialog, so that a typed
+    // name gets ".zip" (the restore lists only those) and replacing an archive is asked first.
+    BackupDialog.mode = platform::FileDialogRequest::Mode::Save;
+    BackupDialog.overwritePrompt = true;
     BackupDialog.fileName = QStringLiteral("Backup");
     BackupDialog.filter = QStringLiteral("Backup (*.zip)");
     RestoreDialog1.mode = platform::FileDialogRequest::Mode::Open;

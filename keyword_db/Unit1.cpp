@@ -103,6 +103,7 @@ void TForm1::buildFrame() {
     OpenDBDialog1.mustExist = true;
     SaveDialog1.mode = platform::FileDialogRequest::Mode::Save;
     SaveDialog1.filter = QStringLiteral("RTF File (*.rtf)");
+    SaveDialog1.overwritePrompt = true;
 
     buildSpellChecker();
     bindMetadataEditor();

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
@@ -143,21 +145,78 @@ BoxResult QtDialogs::showBox(const BoxRequest& request) {
     return BoxResult::Ok;
 }
 
-QStringList QtDialogs::showFileDialog(const FileDialogRequest& request) {
+QString saveExtension(const FileDialogRequest& request) {
+    QString extension = request.defaultExt;
+    if (extension.isEmpty()) {
+        // The patterns of the first entry stand in its last parenthesised group.
+        const QString first = request.filter.section(QStringLiteral(";;"), 0, 0);
+        const qsizetype open = first.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = first.lastIndexOf(QLatin1Char(')'));
+        const QString patterns =
+            open >= 0 && close > open ? first.mid(open + 1, close - open - 1) : first;
+        const QString pattern =
+            patterns.split(QRegularExpression(QStringLiteral("[ ;]")), Qt::SkipEmptyParts).value(0);
+        if (pattern.startsWith(QLatin1String("*.")))
+            extension = pattern.mid(2);
+    }
+    if (extension.startsWith(QLatin1String("*.")))
+        extension = extension.mid(2);
+    else if (extension.startsWith(QLatin1Char('.')))
+        extension = extension.mid(1);
+    // "*.*" and the like name no extension to add.
+    if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+        return QString();
+    return extension;
+}
+
+QStringList Dialogs::showFileDialog(const FileDialogRequest& request) {
+    if (request.mode != FileDialogRequest::Mode::Save)
+        return pickFiles(request);
+    FileDialogRequest shown = request;
+    const QString extension = saveExtension(request);
+    for (;;) {
+        QStringList chosen = pickFiles(shown);
+        if (chosen.isEmpty())
+            return chosen;
+        QString& path = chosen.first();
+        const QFileInfo typed(path);
+        if (!extension.isEmpty() && !typed.fileName().isEmpty() && typed.suffix().isEmpty()) {
+            if (path.endsWith(QLatin1Char('.')))
+                path.chop(1);
+            path += QLatin1Char('.') + extension;
+        }
+        const QFileInfo target(path);
+        if (!request.overwritePrompt || !target.exists() || target.isDir())
+            return chosen;
+        const BoxRequest question{
+            BoxKind::Warning, BoxButtons::YesNo,
+            target.fileName() + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+            QStringLiteral("Confirm Save As"), std::nullopt};
+        if (showBox(question) == BoxResult::Yes)
+            return chosen;
+        // Back to the dialog, where the user left it.
+        shown.initialDir = target.absolutePath();
+        shown.fileName = target.fileName();
+    }
+}
+
+QStringList QtDialogs::pickFiles(const FileDialogRequest& request) {
     QFileDialog dialog(ownerOfNextDialog(), request.title, request.initialDir, request.filter);
     stayAboveOwner(&dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (request.mode == FileDialogRequest::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        // Dialogs::showFileDialog adds the extension and asks before a file is replaced, the
+        // same for every implementation.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                            : request.mustExist ? QFileDialog::ExistingFile
                                                : QFileDialog::AnyFile);
     }
-    if (!request.defaultExt.isEmpty())
+    if (request.mode != FileDialogRequest::Mode::Save && !request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);

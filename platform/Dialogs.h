@@ -50,6 +50,10 @@ struct FileDialogRequest {
 // "All (*.jpg;*.jpeg)") while the dialog matches `patterns`, separated by blanks.
 QString labelledFilter(const QString& label, const QString& patterns);
 
+// The extension, without its dot, that a save dialog adds to a name typed without one: the
+// default extension when set, else that of the first filter's first "*.ext" pattern.
+QString saveExtension(const FileDialogRequest& request);
+
 // Every window reaches message boxes and file/colour dialogs only through this service,
 // so tests can answer them from a script and read back what the user would have seen.
 class Dialogs {
@@ -57,8 +61,13 @@ public:
     virtual ~Dialogs() = default;
 
     virtual BoxResult showBox(const BoxRequest& request) = 0;
-    // Returns the chosen files; an empty list means the user cancelled.
-    virtual QStringList showFileDialog(const FileDialogRequest& request) = 0;
+    // Returns the chosen files; an empty list means the user cancelled. A save dialog's name
+    // typed without an extension gets the dialog's default extension, else the one of its
+    // first filter pattern ("*.rtf"); when it names an existing file and the dialog has its
+    // overwrite prompt, the user is asked first, and No opens the dialog again.
+    QStringList showFileDialog(const FileDialogRequest& request);
+    // The dialog alone, as the user answers it.
+    virtual QStringList pickFiles(const FileDialogRequest& request) = 0;
     // Returns the chosen colour, or nothing when the user cancelled.
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
 
@@ -71,7 +80,7 @@ public:
 class QtDialogs : public Dialogs {
 public:
     BoxResult showBox(const BoxRequest& request) override;
-    QStringList showFileDialog(const FileDialogRequest& request) override;
+    QStringList pickFiles(const FileDialogRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
 };
 

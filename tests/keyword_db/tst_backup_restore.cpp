@@ -215,6 +215,31 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("DB\\KeywordsDB.db")));
     }
 
+    // A typed location becomes a ".zip" archive, which the restore's filter lists; choosing
+    // an archive that exists asks before it is replaced.
+    void typedLocationGetsZip() {
+        ProgramFixture program;
+        layUserFiles(program);
+        program.start();
+        BackupForm->show();
+        QTemporaryDir target;
+        chooseLocation(program, target.filePath(QStringLiteral("bk1")));
+        const QString archive = target.filePath(QStringLiteral("bk1.zip"));
+        QCOMPARE(location(), QDir::toNativeSeparators(archive));
+        backupButton("BackupBtn")->click();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kCompleted});
+        QVERIFY(entryNames(archive).contains(QStringLiteral("SpellIni.ini")));
+        QVERIFY(!QFileInfo::exists(target.filePath(QStringLiteral("bk1"))));
+
+        program.dialogs.chooseNextFile(target.filePath(QStringLiteral("bk1")));
+        program.dialogs.answerNext(platform::BoxResult::No);
+        program.dialogs.cancelNextFileDialog();
+        backupButton("cxButton2")->click();
+        QCOMPARE(program.dialogs.boxTexts().last(),
+                 QStringLiteral("bk1.zip already exists.\r\nDo you want to replace it?"));
+        QCOMPARE(location(), QDir::toNativeSeparators(archive));
+    }
+
     void secondBackupReplacesTheArchiveWithoutAsking() {
         ProgramFixture program;
         layUserFiles(program);

@@ -209,8 +209,11 @@ private slots:
         program.folder.write(QStringLiteral("Keywords/Beach.rtf"), "an older export\n");
         const QString path = program.folder.file(QStringLiteral("Keywords/Beach.rtf"));
         program.dialogs.chooseNextFile(path);
+        program.dialogs.answerNext(platform::BoxResult::Yes); // replace the older export
         exportWith(Command(command));
-        QVERIFY2(program.dialogs.boxes.isEmpty(), qPrintable(program.dialogs.boxTexts().join('|')));
+        QCOMPARE(
+            program.dialogs.boxTexts(),
+            QStringList{QStringLiteral("Beach.rtf already exists.\r\nDo you want to replace it?")});
 
         const QByteArray bytes = program.folder.read(QStringLiteral("Keywords/Beach.rtf"));
         QVERIFY(bytes.startsWith("{\\rtf1"));
@@ -233,6 +236,30 @@ private slots:
         QCOMPARE(probe::yellowRuns(*Form1->cxDBRichEdit1).size(), 2);
         QCOMPARE(probe::yellowRuns(*Form1->cxRichEdit2).size(), 2);
         QCOMPARE(driver::currentId(), 2);
+    }
+
+    // A name typed without an extension is saved as an RTF file; an export that would replace
+    // one is asked first, and No leaves the older file as it was.
+    void typedNameGetsRtfAndReplacingIsAsked() {
+        ProgramFixture program;
+        startWithSummary(program);
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("Keywords/export1")));
+        exportWith(Composed);
+        QVERIFY2(program.dialogs.boxes.isEmpty(), qPrintable(program.dialogs.boxTexts().join('|')));
+        QVERIFY(program.folder.read(QStringLiteral("Keywords/export1.rtf")).startsWith("{\\rtf1"));
+        QVERIFY(!program.folder.exists(QStringLiteral("Keywords/export1")));
+
+        program.folder.write(QStringLiteral("Keywords/export1.rtf"), "an older export\n");
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("Keywords/export1")));
+        program.dialogs.answerNext(platform::BoxResult::No);
+        program.dialogs.cancelNextFileDialog();
+        exportWith(Record);
+        QCOMPARE(program.dialogs.boxTexts(),
+                 QStringList{
+                     QStringLiteral("export1.rtf already exists.\r\nDo you want to replace it?")});
+        QCOMPARE(program.dialogs.fileDialogs.size(), 3);
+        QCOMPARE(program.folder.read(QStringLiteral("Keywords/export1.rtf")),
+                 QByteArray("an older export\n"));
     }
 
     // Text of blanks and line breaks counts as a summary.

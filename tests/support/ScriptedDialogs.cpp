@@ -35,10 +35,10 @@ BoxResult ScriptedDialogs::showBox(const BoxRequest& request) {
     return m_answers.dequeue();
 }
 
-QStringList ScriptedDialogs::showFileDialog(const FileDialogRequest& request) {
+QStringList ScriptedDialogs::pickFiles(const FileDialogRequest& request) {
     fileDialogs.append(request);
     if (realDialogs)
-        return QtDialogs().showFileDialog(request);
+        return QtDialogs().pickFiles(request);
     if (m_files.isEmpty()) {
         ++unscriptedFileDialogs;
         return {};

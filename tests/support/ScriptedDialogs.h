@@ -25,7 +25,7 @@ public:
     void chooseNextColor(std::optional<QColor> color);
 
     platform::BoxResult showBox(const platform::BoxRequest& request) override;
-    QStringList showFileDialog(const platform::FileDialogRequest& request) override;
+    QStringList pickFiles(const platform::FileDialogRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
 
     // Everything shown so far, in order.
