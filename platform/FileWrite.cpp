@@ -60,7 +60,8 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
 
     const int fileNumber = ++faults().files;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that each piece reaches the system at once and its refusal is seen there.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (reason)
             *reason = out.errorString();
         return false;
