@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/Windows.h"
+#include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
 #include "platform/LookAndFeel.h"
 
@@ -18,5 +19,6 @@ int ProgramEntry(int argc, char** argv) {
     Form1->show();
     const int result = app.exec();
     destroyProgramWindows();
+    common::removeScratchFolder();
     return result;
 }

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace common {
 
@@ -17,7 +21,46 @@ QString withTrailingSeparator(QString folder) {
         folder += QDir::separator();
     return folder;
 }
+struct Scratch {
+    QString systemFolder; // the temporary folder it was made in
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+Scratch& scratch() {
+    static Scratch instance; // its folder goes when the process ends, at the latest
+    return instance;
+}
+
+// Qt reports no temporary folder at all when the one the system names is missing; the path
+// then still points there, so that writing fails and says so.
+QString systemTemporaryFolder() {
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = qEnvironmentVariable("TMPDIR");
+        if (folder.isEmpty())
+            folder = QStringLiteral("/tmp");
+        folder = QDir::cleanPath(folder);
+    }
+    return folder;
+}
 } // namespace
+
+QString scratchFolder() {
+    Scratch& current = scratch();
+    const QString system = systemTemporaryFolder();
+    if (!current.dir || current.systemFolder != system ||
+        (current.dir->isValid() && !QFileInfo(current.dir->path()).isDir())) {
+        current.dir = std::make_unique<QTemporaryDir>(system + QStringLiteral("/Quillmark-XXXXXX"));
+        current.systemFolder = system;
+    }
+    if (!current.dir->isValid())
+        return QDir::toNativeSeparators(system + QStringLiteral("/Quillmark-unavailable"));
+    return QDir::toNativeSeparators(current.dir->path());
+}
+
+void removeScratchFolder() {
+    scratch().dir.reset();
+}
 
 QString programFolder() {
     if (!overrideFolder().isEmpty())

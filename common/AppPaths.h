@@ -11,6 +11,15 @@ QString programFolder();
 // Tests run each case in a throw-away folder; an empty path returns to the executable's folder.
 void setProgramFolderOverride(const QString& folder);
 
+// A folder of this process's own in the system's temporary folder, for scratch files (the
+// upload picture) that another copy of the program must never see or remove. Made at the
+// first call, again when the system's temporary folder changed or the folder went away;
+// removed with everything in it by removeScratchFolder() and, at the latest, when the process
+// ends normally. When it cannot be made, the path still names a folder there that does not
+// exist, so that writing into it fails and says so. Native separators, no trailing one.
+QString scratchFolder();
+void removeScratchFolder();
+
 // Joins a stored path written with either separator onto a base folder, using the native one.
 QString joinStoredPath(const QString& base, const QString& stored);
 

@@ -1,5 +1,6 @@
 // "AI Tagging": one picture and its prompt go to the AI service, and the answer comes back
 // into the editors, or into the batch-list row that waits for it.
+#include "common/AppPaths.h"
 #include "common/TextMarks.h"
 #include "tagger/AITaggerPro.h"
 
@@ -35,11 +36,9 @@ QRandomGenerator& tagCacheNumbers() {
 }
 [[maybe_unused]] const bool kSeededAtStart = (tagCacheNumbers(), true);
 
+// The fallback copy lies beside the upload picture, in the program's own scratch folder.
 QString temporaryFolder() {
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty())
-        folder = QStringLiteral("/tmp");
-    return QDir::toNativeSeparators(folder);
+    return common::scratchFolder();
 }
 
 // A category cell keeps the text as answered; a null or empty value names no category, and

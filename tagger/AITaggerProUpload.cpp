@@ -29,16 +29,10 @@ void TfrmTaggerPro::cxButton4Click() {
 }
 
 QString TfrmTaggerPro::uploadImagePath() {
-    // Qt reports no temporary folder at all when the one the system names is missing; the
-    // path then still points there, so that writing fails and says so.
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty()) {
-        folder = qEnvironmentVariable("TMPDIR");
-        if (folder.isEmpty())
-            folder = QStringLiteral("/tmp");
-        folder = QDir::cleanPath(folder);
-    }
-    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("AI_Input_Upload.jpg")));
+    // One upload picture per program, in a folder of its own: a second copy of the program
+    // has its own, so neither sends nor deletes the other's picture.
+    return QDir::toNativeSeparators(
+        QDir(common::scratchFolder()).filePath(QStringLiteral("AI_Input_Upload.jpg")));
 }
 
 int TfrmTaggerPro::uploadSizeLimit() const {

@@ -3,6 +3,7 @@
 #include "FakeGemini.h"
 #include "TaggerDriver.h"
 
+#include "common/AppPaths.h"
 #include "platform/EditListCombo.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
@@ -45,7 +46,7 @@ QByteArray fileBytes(const QString& path) {
 }
 
 QStringList tagCacheFiles() {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("tag_cache_*")}, QDir::Files);
+    return QDir(common::scratchFolder()).entryList({QStringLiteral("tag_cache_*")}, QDir::Files);
 }
 
 const QString kNoPicture =
@@ -408,7 +409,7 @@ private slots:
                      .match(files.front())
                      .hasMatch(),
                  qPrintable(files.front()));
-        QCOMPARE(QDir::toNativeSeparators(QDir(QDir::tempPath()).filePath(files.front())),
+        QCOMPARE(QDir::toNativeSeparators(QDir(common::scratchFolder()).filePath(files.front())),
                  t->TempFile);
         QCOMPARE(gemini.call(0).image, t->cxImage1->data());
         gemini.release();

@@ -1,10 +1,11 @@
 // The upload image: the picture a user opens is scaled to the chosen size, written once as
-// "AI_Input_Upload.jpg" in the temporary folder and shown from the same bytes.
+// "AI_Input_Upload.jpg" in the program's own scratch folder and shown from the same bytes.
 #include "ChildRun.h"
 #include "HostilePictures.h"
 #include "ProgramFixture.h"
 #include "TestFolder.h"
 
+#include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
@@ -226,7 +227,7 @@ private slots:
         t->cxButton4->click();
 
         const QString upload =
-            QDir(QDir::tempPath()).filePath(QStringLiteral("AI_Input_Upload.jpg"));
+            QDir(common::scratchFolder()).filePath(QStringLiteral("AI_Input_Upload.jpg"));
         QCOMPARE(t->FActiveBatchFile, upload);
         QCOMPARE(t->FCurrentFileNameOnly, QStringLiteral("photo.jpg"));
         QCOMPARE(t->lblFileName->text(), QStringLiteral("photo.jpg"));
@@ -323,7 +324,8 @@ private slots:
             writePicture(program, QStringLiteral("two.bmp"), testPicture(120, 240), "bmp"));
         QCOMPARE(sizeOf(upload), QSize(120, 240));
         QCOMPARE(t->lblFileName->text(), QStringLiteral("two.bmp"));
-        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Files), QStringList{"AI_Input_Upload.jpg"});
+        QCOMPARE(QDir(common::scratchFolder()).entryList(QDir::Files),
+                 QStringList{"AI_Input_Upload.jpg"});
     }
 
     void damagedPictureIsSkipped() {
