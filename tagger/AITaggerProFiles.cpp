@@ -17,6 +17,12 @@ void TfrmTaggerPro::btnCreateCSVClick() {
     // An empty list writes nothing and says nothing; a file that cannot be written raises.
     if (!writeCsvUploadFiles(rows, QDate::currentDate()))
         return;
+    // A name the Getty file changed would never match its picture: the user has to hear which.
+    const QList<InexactGettyName> inexact = inexactGettyNames(rows);
+    if (!inexact.isEmpty()) {
+        platform::showWarning(inexactGettyNamesText(inexact), platform::boxBesideCentre(this));
+        return;
+    }
     platform::showInformation(QStringLiteral("All CSVs created successfully!"),
                               platform::boxBesideCentre(this));
 }

@@ -119,3 +119,33 @@ bool writeCsvUploadFiles(const QList<BatchRowTexts>& rows, const QDate& createdD
                  platform::TextEncoding::Windows1252);
     return true;
 }
+
+QList<InexactGettyName> inexactGettyNames(const QList<BatchRowTexts>& rows) {
+    QList<InexactGettyName> names;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QString name = fileNameOnly(rows.at(row).fileName);
+        const QString written = platform::fromWindows1252(platform::toWindows1252(name));
+        if (written != name)
+            names.append({row, name, written});
+    }
+    return names;
+}
+
+QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown) {
+    const QString breakLine = QStringLiteral("\r\n");
+    QString text = QStringLiteral("The CSV files were created, but GettyCSV.csv cannot hold these "
+                                  "file names exactly (Windows-1252), so they will not match "
+                                  "the uploaded files:") +
+                   breakLine;
+    for (int i = 0; i < names.size() && i < shown; ++i) {
+        const InexactGettyName& n = names.at(i);
+        text += breakLine + QStringLiteral("Row %1: %2 was written as %3")
+                                .arg(QString::number(n.row + 1), n.name, n.written);
+    }
+    if (names.size() > shown)
+        text += breakLine + QStringLiteral("... and %1 more").arg(names.size() - shown);
+    text += breakLine + breakLine +
+            QStringLiteral("Rename these files using only Western European letters, then create "
+                           "the CSV files again.");
+    return text;
+}

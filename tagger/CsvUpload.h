@@ -41,3 +41,20 @@ CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate
 // there are no rows. A file that cannot be written raises platform::Error with the system's
 // reason; the files written before it stay.
 bool writeCsvUploadFiles(const QList<BatchRowTexts>& rows, const QDate& createdDate);
+
+// A row whose file name the Getty file cannot carry exactly in the Windows code page: its
+// index in the batch list, the name and the name as the file holds it.
+struct InexactGettyName {
+    int row = 0;
+    QString name;
+    QString written;
+};
+
+// The rows, top to bottom, whose file name (without its folder) changes on its way into the
+// Getty file; such a name will never match the uploaded picture.
+QList<InexactGettyName> inexactGettyNames(const QList<BatchRowTexts>& rows);
+
+// The box that follows the written files when some Getty names changed, in place of the
+// success box: which rows (numbered from 1), each name and what was written, and what to do.
+// At most `shown` rows are listed, then how many more there are.
+QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown = 15);

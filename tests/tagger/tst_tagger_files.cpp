@@ -5,8 +5,10 @@
 #include "ProgramFixture.h"
 
 #include "platform/TableView.h"
+#include "platform/TextFile.h"
 #include "tagger/AIAnswer.h"
 #include "tagger/AITaggerPro.h"
+#include "tagger/CsvUpload.h"
 #include "tagger/DictEditUnit.h"
 
 #include <QApplication>
@@ -94,6 +96,77 @@ private slots:
         QCOMPARE(program.dialogs.boxes.first().topLeft, std::optional<QPoint>(boxAt));
         // The rows stay as they were.
         QCOMPARE(t->cxTableView1->recordCount(), 3);
+    }
+
+    // File names the Getty file cannot hold exactly: the files are still written, and the box
+    // that follows names each such row, its name and what was written, instead of the success.
+    void gettyNamesThatChangeAreNamed_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("listed"); // "row|name|written"
+        const QString mixed =
+            QString::fromUtf8("Caf\u00e9_Stra\u00dfe_\u65e5\u672c_\U0001F305.jpg");
+        QTest::newRow("one of three")
+            << QStringList{QStringLiteral("IMG_1.jpg"), mixed, QString::fromUtf8("caf\u00e9.jpg")}
+            << QStringList{QStringLiteral("2|") + mixed +
+                           QString::fromUtf8("|Caf\u00e9_Stra\u00dfe_??_?.jpg")};
+        QTest::newRow("best fit and replacement")
+            << QStringList{QString::fromUtf8("\u0150sz.jpg"), QStringLiteral("plain.jpg"),
+                           QString::fromUtf8("\u4e2d.jpg")}
+            << QStringList{QString::fromUtf8("1|\u0150sz.jpg|Osz.jpg"),
+                           QString::fromUtf8("3|\u4e2d.jpg|?.jpg")};
+    }
+    void gettyNamesThatChangeAreNamed() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, listed);
+        ProgramFixture program;
+        showTagger(program);
+        const QString shoot = program.folder.file(QStringLiteral("shoot/"));
+        for (const QString& name : names)
+            appendBatchRow(
+                {shoot + name, QStringLiteral("T"), QStringLiteral("d"), QStringLiteral("k")});
+        QTest::mouseClick(frmTaggerPro->btnCreateCSV, Qt::LeftButton);
+
+        for (const char* file : {"AdobeCSV.csv", "ShutterCSV.csv", "GettyCSV.csv"})
+            QVERIFY(program.folder.exists(QStringLiteral("shoot/CSV/") + QLatin1String(file)));
+        const QByteArray adobe = program.folder.read(QStringLiteral("shoot/CSV/AdobeCSV.csv"));
+        for (const QString& name : names)
+            QVERIFY(adobe.contains(name.toUtf8())); // exact where the file can carry it
+
+        QCOMPARE(program.dialogs.boxes.size(), 1);
+        const platform::BoxRequest& box = program.dialogs.boxes.first();
+        QCOMPARE(box.kind, BoxKind::Warning);
+        QCOMPARE(box.topLeft, std::optional<QPoint>(besideCentreOf(frmTaggerPro)));
+        QVERIFY(!box.text.contains(QStringLiteral("successfully")));
+        QVERIFY(
+            box.text.startsWith(QStringLiteral("The CSV files were created, but GettyCSV.csv")));
+        int rowsNamed = 0;
+        for (const QString& line : box.text.split(QStringLiteral("\r\n")))
+            rowsNamed += line.startsWith(QStringLiteral("Row ")) ? 1 : 0;
+        QCOMPARE(rowsNamed, int(listed.size()));
+        for (const QString& entry : listed) {
+            const QStringList parts = entry.split(QLatin1Char('|'));
+            const QString line = QStringLiteral("Row %1: %2 was written as %3")
+                                     .arg(parts.at(0), parts.at(1), parts.at(2));
+            QVERIFY2(box.text.contains(line), qPrintable(box.text));
+            // And that is what the Getty file holds.
+            const QByteArray getty = program.folder.read(QStringLiteral("shoot/CSV/GettyCSV.csv"));
+            QVERIFY(platform::fromWindows1252(getty).contains(QLatin1Char('"') + parts.at(2) +
+                                                              QLatin1Char('"')));
+        }
+    }
+
+    // A long list names the first rows and counts the rest.
+    void manyChangedGettyNamesAreCounted() {
+        QList<BatchRowTexts> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << BatchRowTexts{
+                QString::fromUtf8("/p/\u65e5%1.jpg").arg(i), {}, {}, {}, {}, {}, {}};
+        const QList<InexactGettyName> names = inexactGettyNames(rows);
+        QCOMPARE(names.size(), 40);
+        const QString text = inexactGettyNamesText(names);
+        QVERIFY(text.contains(QString::fromUtf8("Row 15: \u65e514.jpg was written as ?14.jpg")));
+        QVERIFY(!text.contains(QStringLiteral("Row 16:")));
+        QVERIFY(text.contains(QStringLiteral("... and 25 more")));
     }
 
     void createCsvFilesOnEmptyList() {
