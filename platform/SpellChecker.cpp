@@ -1,6 +1,7 @@
 #include "SpellChecker.h"
 
 #include "Errors.h"
+#include "FileWrite.h"
 #include "SpellHighlighter.h"
 #include "SpellWords.h"
 
@@ -218,17 +219,25 @@ void SpellChecker::addToUserDictionary(const QString& word) {
     waitUntilLoaded();
     if (!m_userWords.contains(w)) {
         const QString path = userDictionaryPath();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite))
-            throw Error(QStringLiteral("Unable to write to ") + path);
+        // The file is written anew with the word at its end, so that a full disk never leaves
+        // half a word in it.
         QByteArray bytes;
+        QString reason;
+        QFile f(path);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("Unable to write to ") + path + QStringLiteral("\r\n") +
+                            f.errorString());
+            bytes = f.readAll();
+            f.close();
+        }
         // A file edited by hand may lack the last line end; the new word needs a line of its own.
-        if (f.size() > 0 && f.seek(f.size() - 1) && f.read(1) != "\n")
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             bytes += "\r\n";
         bytes += w.toUtf8() + "\r\n";
-        if (!f.seek(f.size()) || f.write(bytes) != bytes.size())
-            throw Error(QStringLiteral("Unable to write to ") + path);
-        f.close();
+        if (!writeWholeFile(path, bytes, &reason))
+            throw Error(QStringLiteral("Unable to write to ") + path + QStringLiteral("\r\n") +
+                        reason);
         m_userWords.insert(w);
     }
     std::string bytes;

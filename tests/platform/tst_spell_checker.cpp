@@ -1,3 +1,5 @@
+#include "platform/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/SpellChecker.h"
 #include "platform/SpellWords.h"
 
@@ -408,6 +410,33 @@ private slots:
         checker.recheck(&line);
         QCOMPARE(line.selectedText(), QStringLiteral("sunny"));
         QVERIFY(!line.isUndoAvailable());
+    }
+
+    // A word that cannot be written leaves the user dictionary as it was, says why, and stays
+    // unknown, so that adding it again writes it.
+    void addToDictionaryOnAFullDisk() {
+        m_folder->write(QStringLiteral("User.dic"), "Quillmarkz");
+        SpellChecker checker(m_folder->path());
+        checker.start();
+        QTRY_VERIFY(checker.isLoaded());
+        platform::write_faults::failAtFlush(1);
+        QString error;
+        try {
+            checker.addToUserDictionary(QStringLiteral("fotostok"));
+        } catch (const platform::Error& e) {
+            error = e.message();
+        }
+        platform::write_faults::clear();
+        QCOMPARE(error, QStringLiteral("Unable to write to ") +
+                            m_folder->file(QStringLiteral("User.dic")) +
+                            QStringLiteral("\r\nNo space left on device"));
+        QCOMPARE(m_folder->read(QStringLiteral("User.dic")), QByteArray("Quillmarkz"));
+        QVERIFY(!checker.isCorrect(QStringLiteral("fotostok")));
+
+        checker.addToUserDictionary(QStringLiteral("fotostok"));
+        QCOMPARE(m_folder->read(QStringLiteral("User.dic")),
+                 QByteArray("Quillmarkz\r\nfotostok\r\n"));
+        QVERIFY(checker.isCorrect(QStringLiteral("fotostok")));
     }
 
     void addToDictionaryWritesUserFile() {
