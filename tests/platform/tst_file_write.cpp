@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -49,6 +50,20 @@ private slots:
         QCOMPARE(folder.read(kOut + kName), bytes);
         QCOMPARE(QFile::permissions(path) & QFileDevice::Permissions(0x7077), mode);
         QCOMPARE(entries(folder.file(kOut)), QStringList{kName});
+    }
+
+    // A new file gets what the user's file-creation mask allows, as any other program's.
+    void newFileTakesTheCreationMask() {
+        TestFolder folder;
+        QVERIFY(QDir().mkpath(folder.file(kOut)));
+        const mode_t mask = ::umask(022);
+        const QString path = folder.file(kOut + kName);
+        const bool written = writeWholeFile(path, "new");
+        ::umask(mask);
+        QVERIFY(written);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0644));
     }
 
     // A fault at any piece or at the flush leaves the old file byte for byte (or no file when
