@@ -38,8 +38,9 @@ CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate
 
 // Writes the three files into csvFolderFor(rows[0].fileName), creating the folder with every
 // missing level, in the order Adobe, Shutterstock, Getty. Returns false, writing nothing, when
-// there are no rows. A file that cannot be written raises platform::Error with the system's
-// reason; the files written before it stay.
+// there are no rows. Each file is written whole or not at all: a file that cannot be written
+// keeps its old bytes and raises platform::Error naming it with the system's reason; the files
+// written before it stay, the later ones are not written.
 bool writeCsvUploadFiles(const QList<BatchRowTexts>& rows, const QDate& createdDate);
 
 // A row whose file name the Getty file cannot carry exactly in the Windows code page: its
