@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using platform::BoxKind;
 namespace faults = platform::write_faults;
@@ -80,6 +83,45 @@ private slots:
         QVERIFY2(program.dialogs.boxes.isEmpty(), qPrintable(program.dialogs.boxTexts().join('|')));
         QCOMPARE(Form1->APIKey, QStringLiteral("secret-key"));
         QCOMPARE(common::fileNameOf(DM->FDConnection1->database()), QStringLiteral("Photos.db"));
+        QCOMPARE(driver::resultColumn("Title"), QStringList{QStringLiteral("Fern")});
+    }
+
+    // The program folder on a real disk that is full: the close reports the settings file it
+    // cannot write, and the next start still opens the database with the key.
+    void settingsOnARealFullDisk() {
+        ProgramFixture program;
+        const QByteArray folder = QFile::encodeName(program.folder.path());
+        if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=512k") != 0)
+            QSKIP("mounting a small tmpfs is not allowed here");
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount{folder};
+        QVERIFY(QDir().mkpath(program.folder.file(QStringLiteral("tmp"))));
+        program.makeDatabaseAt(QStringLiteral("DB/Photos.db"),
+                               {driver::record("Nature", "Fern", "fern")});
+        program.writeSettings(kSettings);
+        // Fill the disk to its last byte.
+        QFile filler(program.folder.file(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+
+        program.start();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QVERIFY(program.close());
+        QCOMPARE(program.dialogs.boxTexts(),
+                 QStringList{QStringLiteral("Unable to write to ") +
+                             program.folder.file(QStringLiteral("SpellIni.ini")) +
+                             QStringLiteral("\r\n") + kFull});
+        QCOMPARE(program.settings(), kSettings);
+
+        program.dialogs.clear();
+        program.restart();
+        QVERIFY2(program.dialogs.boxes.isEmpty(), qPrintable(program.dialogs.boxTexts().join('|')));
+        QCOMPARE(Form1->APIKey, QStringLiteral("secret-key"));
         QCOMPARE(driver::resultColumn("Title"), QStringList{QStringLiteral("Fern")});
     }
 
