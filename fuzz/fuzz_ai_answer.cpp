@@ -342,5 +342,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FindJsonValue(obj, QStringLiteral("adobe_category"), QStringLiteral("Adobe_Category"));
     FindJsonValue(obj, QStringLiteral("shutterstock_category_2"), QStringLiteral("Shutter2"));
     jsonKeywordsText(obj);
+    // The categories only ever add to what an answer lacks, after the other parts.
+    const QStringList lacking = missingAnswerParts(obj, false);
+    const QStringList lackingWithCategories = missingAnswerParts(obj, true);
+    FUZZ_CHECK(lackingWithCategories.mid(0, lacking.size()) == lacking &&
+                   lackingWithCategories.size() - lacking.size() <= 3,
+               QStringLiteral("missing parts %1 / %2\ntext: %3")
+                   .arg(lacking.join(QLatin1Char(',')),
+                        lackingWithCategories.join(QLatin1Char(',')), fuzz::excerpt(text)));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
+#include "platform/Errors.h"
 #include "platform/StatusBar.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     FDConnection1->setDriverID(QStringLiteral("SQLite"));
     FDConnection1->Params() << QStringLiteral("LockingMode=Normal");
     FDConnection1->setLoginPrompt(false);
+    FDConnection1->setOpenCheck(&TDM::checkKeywordTable);
 
     FDQuery1 = new platform::Query(FDConnection1, this);
     FDQuery1->setObjectName(QStringLiteral("FDQuery1"));
@@ -120,4 +122,48 @@ void TDM::showRecordCount() {
     if (Form1)
         Form1->StatusBar1->setPanelText(TForm1::RecordCountPanel,
                                         QString::number(FDQuery1->RecordCount()));
+}
+
+namespace {
+
+// The first column of every row of a statement on the schema, as text.
+QStringList schemaColumn(sqlite3* db, const char* statement) {
+    QStringList values;
+    sqlite3_stmt* query = nullptr;
+    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+            values << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    }
+    sqlite3_finalize(query);
+    if (rc != SQLITE_DONE)
+        throw platform::Error(QString::fromUtf8(sqlite3_errmsg(db)));
+    return values;
+}
+
+} // namespace
+
+void TDM::checkKeywordTable(sqlite3* db) {
+    const QString refused = QStringLiteral("This file cannot be opened as a keyword database: ");
+    // Table and view names ignore letter case, as the program's statements do.
+    const QStringList kinds =
+        schemaColumn(db, "SELECT type || ' ' || coalesce(sql, '') FROM main.sqlite_master "
+                         "WHERE name = 'tblTags' COLLATE NOCASE AND type IN ('table', 'view')");
+    if (kinds.isEmpty())
+        return;
+    const QString kind = kinds.first();
+    if (kind.startsWith(QLatin1String("view ")))
+        throw platform::Error(refused + QStringLiteral("tblTags must be a table, not a view."));
+    if (kind.mid(6).trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+        throw platform::Error(refused +
+                              QStringLiteral("tblTags must be a table, not a virtual table."));
+    // Hidden 2 and 3: a column computed from the others, when read or when written.
+    const QStringList computed = schemaColumn(
+        db, "SELECT name FROM pragma_table_xinfo('tblTags', 'main') WHERE hidden IN (2, 3)");
+    if (!computed.isEmpty())
+        throw platform::Error(refused +
+                              QStringLiteral("the columns of tblTags must hold their values, "
+                                             "but it computes %1.")
+                                  .arg(computed.join(QStringLiteral(", "))));
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+struct sqlite3;
+
 namespace platform {
 class Connection;
 class Query;
@@ -29,6 +31,11 @@ public:
 
     // Whether a statement is one of the listings, which read every row of the table.
     static bool isListing(const QString& statement);
+
+    // Refuses, with platform::Error, a file whose tblTags is not a table that stores its rows:
+    // a view (which can be an endless query), a virtual table, or a table that computes
+    // columns as they are read. A file without tblTags passes: New creates the table.
+    static void checkKeywordTable(sqlite3* db);
 
 private:
     void showRecordCount();

@@ -26,11 +26,14 @@ constexpr int kLockWaitMs = 2000;
 // Settings every connection gets before anything reads the file. Users open database files
 // they received from elsewhere, so the file's schema is not trusted to run functions or
 // virtual tables with side effects, and no statement may alter the schema's storage directly
-// (defensive mode); the program needs neither.
+// (defensive mode); the program needs neither. Nor does it use views: a file's view can be an
+// endless query, and one that a trigger of the file reads would run at the program's own
+// writes, so views of the file cannot be read at all.
 void hardenConnection(sqlite3* db) {
     sqlite3_busy_timeout(db, kLockWaitMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
 } // namespace
@@ -138,6 +141,14 @@ void Connection::Open() {
             const QString text = engineText(db, rc);
             sqlite3_close_v2(db);
             throw Error(text);
+        }
+    }
+    if (m_openCheck) {
+        try {
+            m_openCheck(db);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
         }
     }
     m_db = db;

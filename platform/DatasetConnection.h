@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
@@ -35,6 +36,10 @@ public:
     void setLoginPrompt(bool prompt) { m_loginPrompt = prompt; }
     bool loginPrompt() const { return m_loginPrompt; }
 
+    // A look at the file that every connect takes before the connection is in use; an error it
+    // raises fails that connect.
+    void setOpenCheck(std::function<void(sqlite3*)> check) { m_openCheck = std::move(check); }
+
     // Raises platform::Error with the engine's text; a failed connect leaves it disconnected.
     void Open();
     // Closes every query attached to the connection first.
@@ -61,6 +66,7 @@ private:
 
     QStringList m_params;
     bool m_loginPrompt = false;
+    std::function<void(sqlite3*)> m_openCheck;
     sqlite3* m_db = nullptr;
     QList<QPointer<Query>> m_queries;
     // The query whose statement is running on a worker thread: until it has ended, nothing

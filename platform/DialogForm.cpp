@@ -1,5 +1,7 @@
 #include "platform/DialogForm.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShowEvent>
 
 namespace platform {
@@ -11,6 +13,31 @@ DialogForm::DialogForm(QWidget* owner, const QString& caption, QSize designedCli
     setWindowTitle(caption);
     setModal(true);
     setFixedSize(m_designed);
+}
+
+void DialogForm::setVisible(bool visible) {
+    // Before QDialog looks for a button to make the default, which it does as it shows. A
+    // button made the default on purpose keeps that; the others lose what Qt gives them.
+    if (visible) {
+        for (QPushButton* button : findChildren<QPushButton*>())
+            if (!button->isDefault())
+                button->setAutoDefault(false);
+    }
+    QDialog::setVisible(visible);
+}
+
+void DialogForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        // A button without auto-default passes Enter on to here.
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DialogForm::showEvent(QShowEvent* event) {

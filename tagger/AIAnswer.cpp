@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,39 @@ QString jsonKeywordsText(const JsonReplyObject& obj) {
 bool isNoCategoryText(const QString& text) {
     const QString trimmed = common::trimControls(text);
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList missingAnswerParts(const JsonReplyObject& obj, bool categoriesAsked) {
+    QStringList missing;
+    const auto lacks = [&obj](const char* key, const char* altKey) {
+        return common::trimControls(FindJsonValue(obj, QLatin1String(key), QLatin1String(altKey)))
+            .isEmpty();
+    };
+    if (lacks("title", "Title"))
+        missing << QStringLiteral("no title");
+    if (lacks("description", "Description"))
+        missing << QStringLiteral("no description");
+
+    const auto keywords =
+        std::find_if(obj.members.begin(), obj.members.end(),
+                     [](const JsonMember& m) { return m.name == QLatin1String("keywords"); });
+    if (keywords != obj.members.end() && keywords->kind != JsonKind::Array)
+        missing << QStringLiteral("keywords not a list");
+    else if (common::trimControls(jsonKeywordsText(obj)).isEmpty())
+        missing << QStringLiteral("no keywords");
+
+    if (categoriesAsked) {
+        const auto noCategory = [&obj](const char* key, const char* altKey) {
+            return isNoCategoryText(FindJsonValue(obj, QLatin1String(key), QLatin1String(altKey)));
+        };
+        if (noCategory("adobe_category", "Adobe_Category"))
+            missing << QStringLiteral("no Adobe category");
+        if (noCategory("shutterstock_category_1", "Shutter1"))
+            missing << QStringLiteral("no Shutterstock category 1");
+        if (noCategory("shutterstock_category_2", "Shutter2"))
+            missing << QStringLiteral("no Shutterstock category 2");
+    }
+    return missing;
 }
 
 int categoryItemIndex(const QStringList& items, const QString& text) {

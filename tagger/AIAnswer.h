@@ -44,6 +44,12 @@ QString jsonKeywordsText(const JsonReplyObject& obj);
 // True for a category value that names no category: empty, blank, or the JSON null's text.
 bool isNoCategoryText(const QString& text);
 
+// What a reply lacks of the parts the tagger fills, in the order it fills them ("no title",
+// "keywords not a list", "no Adobe category", ...): a part that is not there, or whose value
+// has no text. The categories count only when the prompt asked for them. Empty when nothing
+// is missing.
+QStringList missingAnswerParts(const JsonReplyObject& obj, bool categoriesAsked);
+
 // The index of the first item that contains text (trimmed, lower-cased by the user's
 // locale), "sings" and "signs" standing for each other as whole words when the text as given
 // is in no item; -1 when no item does, and for a text that names no category.

@@ -148,6 +148,8 @@ public:
     bool requestRunning() const { return m_requestInFlight; }
     // The status text of a request that failed with this HTTP status (0: no answer).
     static QString requestErrorText(int httpStatus);
+    // The status text of a 200 answer that filled nothing, and why.
+    static QString unusableAnswerText(const QString& reason);
     // A fresh name for the fallback upload file: "tag_cache_", at least four upper-case
     // hexadecimal digits of a number below 99999, ".jpg".
     static QString tagCacheFileName();
@@ -236,6 +238,9 @@ private:
     // Set when "AI Tagging" starts a request and cleared when it completes or fails to start;
     // nothing else changes it.
     bool m_requestInFlight = false;
+    // What the last 200 answer lacked, as the status line says it once the request is
+    // complete; empty when it filled everything.
+    QString m_answerShortfall;
     // The stored place and size are the frame's, title bar included.
     platform::WindowFrame* m_frame = nullptr;
 

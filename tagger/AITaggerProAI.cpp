@@ -67,6 +67,10 @@ QString TfrmTaggerPro::tagCacheFileName() {
            QStringLiteral(".jpg");
 }
 
+QString TfrmTaggerPro::unusableAnswerText(const QString& reason) {
+    return QStringLiteral("The AI answer could not be used: ") + reason + QLatin1Char('.');
+}
+
 QString TfrmTaggerPro::requestErrorText(int httpStatus) {
     switch (httpStatus) {
     case 0:
@@ -186,16 +190,32 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
                                      int AHttpStatusCode, const QString& /*AHttpResult*/) {
     FLastHttpStatusCode = AHttpStatusCode;
     ProgressBar1->setVisible(false);
+    m_answerShortfall.clear();
+    if (AHttpStatusCode == 200 && !AResponse)
+        m_answerShortfall = unusableAnswerText(QStringLiteral("it holds no text"));
     if (AHttpStatusCode != 200 || !AResponse) {
         FCurrentBatchRowIndex = -1;
         return;
     }
     const bool getty = AgencyCombo->itemIndex() == GettyAgency;
+    // The prompt asks for categories in the Standard mode with detection on.
+    const bool categoriesAsked =
+        AgencyCombo->itemIndex() == StandardAgency && CategoryCheck->isChecked();
 
     try {
         const QString json = ExtractJsonObjectText(AResponse->text());
         JsonReplyObject reply;
-        if (parseJsonReplyObject(json, reply)) {
+        const bool parsed = parseJsonReplyObject(json, reply);
+        if (json.isEmpty())
+            m_answerShortfall = unusableAnswerText(QStringLiteral("it holds no JSON object"));
+        else if (!parsed)
+            m_answerShortfall =
+                unusableAnswerText(QStringLiteral("its JSON object could not be read"));
+        else if (const QStringList missing = missingAnswerParts(reply, categoriesAsked);
+                 !missing.isEmpty())
+            m_answerShortfall = QStringLiteral("The AI answer could not be used in full: ") +
+                                missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+        if (parsed) {
             const QString title =
                 FindJsonValue(reply, QStringLiteral("title"), QStringLiteral("Title"));
             const QString description =
@@ -249,6 +269,10 @@ void TfrmTaggerPro::CloudAI1RequestComplete(
     returnToIdle();
     if (ARequestResult.Success) {
         emit aiRequestCounted();
+        // The service answered, so the request counts; but an answer that filled nothing, or
+        // not everything, must not read as a success.
+        if (!m_answerShortfall.isEmpty())
+            dxStatusBar1->setPanelText(ActivityPanel, m_answerShortfall);
     } else {
         dxStatusBar1->setPanelText(ActivityPanel, requestErrorText(FLastHttpStatusCode));
     }

@@ -140,24 +140,35 @@ private slots:
             << GeminiReply::textParts({full.left(20), full.mid(20)}) << patient << "Ready ..."
             << true << "Gull"
             << "Gull, sea";
-        QTest::newRow("200 without JSON") << GeminiReply::text("I cannot describe this picture.")
-                                          << patient << "Ready ..." << true << none << none;
+        QTest::newRow("200 without JSON")
+            << GeminiReply::text("I cannot describe this picture.") << patient
+            << "The AI answer could not be used: it holds no JSON object." << true << none << none;
         QTest::newRow("200 with a brace after the object")
-            << GeminiReply::text(full + " {not json}") << patient << "Ready ..." << true << none
+            << GeminiReply::text(full + " {not json}") << patient
+            << "The AI answer could not be used: its JSON object could not be read." << true << none
             << none;
         QTest::newRow("200 keywords as one string")
             << GeminiReply::text(R"({"title":"Gull","keywords":"gull, sea"})") << patient
-            << "Ready ..." << true << "Gull" << none;
+            << "The AI answer could not be used in full: no description, keywords not a list, no "
+               "Adobe category, no Shutterstock category 1, no Shutterstock category 2."
+            << true << "Gull" << none;
         QTest::newRow("200 keywords under a capital K")
             << GeminiReply::text(R"({"Title":"Gull","Keywords":["gull"]})") << patient
-            << "Ready ..." << true << "Gull" << none;
+            << "The AI answer could not be used in full: no description, no keywords, no Adobe "
+               "category, no Shutterstock category 1, no Shutterstock category 2."
+            << true << "Gull" << none;
         QTest::newRow("200 numbers as keywords")
             << GeminiReply::text(R"({"title":12.50,"keywords":[7,"sea",1e3,true,null]})") << patient
-            << "Ready ..." << true << "12.50"
+            << "The AI answer could not be used in full: no description, no Adobe category, no "
+               "Shutterstock category 1, no Shutterstock category 2."
+            << true << "12.50"
             << "7, sea, 1e3, true, null";
         QTest::newRow("200 with a number no double holds")
             << GeminiReply::text(R"({"title":"Gull","score":1e400,"keywords":["gull","sea"]})")
-            << patient << "Ready ..." << true << "Gull"
+            << patient
+            << "The AI answer could not be used in full: no description, no Adobe category, no "
+               "Shutterstock category 1, no Shutterstock category 2."
+            << true << "Gull"
             << "gull, sea";
         QTest::newRow("201 counts, fills nothing")
             << GeminiReply::raw(201, FakeGemini::wrap({full})) << patient << "Ready ..." << true
@@ -235,6 +246,102 @@ private slots:
         QCOMPARE(t->memDescription->toPlainText(), QStringLiteral("Only this."));
         QCOMPARE(t->memKeywords->plainText(), QString());
         QCOMPARE(t->AdobeCategory->currentIndex(), -1); // no value selects nothing
+    }
+
+    // A 200 answer that fills nothing, or not all that the prompt asked for, says so in place
+    // of "Ready ...", naming what was missing; the request still counts, and what the answer
+    // did hold is filled in.
+    void answersThatFillTooLittleSaySo_data() {
+        QTest::addColumn<GeminiReply>("reply");
+        QTest::addColumn<int>("agency");
+        QTest::addColumn<bool>("detect");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("title"); // what the title editor holds afterwards
+        const QString unusable = QStringLiteral("The AI answer could not be used: ");
+        const QString partly = QStringLiteral("The AI answer could not be used in full: ");
+        const QString before = QStringLiteral("typed before");
+        const auto reply = [](const char* json) {
+            return GeminiReply::text(QString::fromUtf8(json));
+        };
+        QTest::newRow("everything")
+            << GeminiReply::text(fullReply(QStringLiteral("Gull"))) << 0 << true << "Ready ..."
+            << "Gull";
+        QTest::newRow("no text at all")
+            << GeminiReply::raw(200, R"({"promptFeedback":{"blockReason":"SAFETY"}})") << 0 << true
+            << unusable + "it holds no text." << before;
+        QTest::newRow("prose only") << reply("I cannot describe this picture.") << 0 << true
+                                    << unusable + "it holds no JSON object." << before;
+        QTest::newRow("object never closed")
+            << reply(R"({"title":"Gull","keywords":["gull")") << 0 << true
+            << unusable + "it holds no JSON object." << before;
+        QTest::newRow("object that does not parse")
+            << reply(R"({"title": Gull, "keywords": ["gull"]})") << 0 << true
+            << unusable + "its JSON object could not be read." << before;
+        QTest::newRow("keywords as one text")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":"gull, sea"})") << 0
+            << false << partly + "keywords not a list."
+            << "Gull";
+        QTest::newRow("keywords as an object")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":{"a":"gull"}})") << 0
+            << false << partly + "keywords not a list."
+            << "Gull";
+        QTest::newRow("empty keyword list")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":[]})") << 0 << false
+            << partly + "no keywords."
+            << "Gull";
+        QTest::newRow("no title, blank description")
+            << reply(R"({"description":"  ","keywords":["gull"]})") << 0 << false
+            << partly + "no title, no description."
+            << "";
+        QTest::newRow("categories asked for, none given")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":["gull"]})") << 0 << true
+            << partly + "no Adobe category, no Shutterstock category 1, no Shutterstock "
+                        "category 2."
+            << "Gull";
+        QTest::newRow("a null category")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":["gull"],)"
+                     R"("adobe_category":null,"shutterstock_category_1":"Nature",)"
+                     R"("shutterstock_category_2":"Holidays"})")
+            << 0 << true << partly + "no Adobe category."
+            << "Gull";
+        QTest::newRow("no categories, detection off")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":["gull"]})") << 0
+            << false << "Ready ..."
+            << "Gull";
+        QTest::newRow("no categories, Getty")
+            << reply(R"({"title":"Gull","description":"A gull.","keywords":["gull"]})") << 1
+            << false << "Ready ..."
+            << "Gull";
+    }
+    void answersThatFillTooLittleSaySo() {
+        QFETCH(GeminiReply, reply);
+        QFETCH(int, agency);
+        QFETCH(bool, detect);
+        QFETCH(QString, statusText);
+        QFETCH(QString, title);
+        FakeGemini gemini(reply);
+        ProgramFixture program;
+        TfrmTaggerPro* t = showTagger(program);
+        t->AgencyCombo->setItemIndex(agency);
+        t->CategoryCheck->setChecked(detect);
+        openImage(program, writePicture(program, QStringLiteral("gull.jpg")));
+        t->edtTitle->setText(QStringLiteral("typed before"));
+        const int counted = Form1->AICounter + 1;
+        t->cxButton5->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(t), 60000);
+        QCOMPARE(status(), statusText);
+        QCOMPARE(t->edtTitle->text(), title);
+        QCOMPARE(Form1->AICounter, counted);
+        QCOMPARE(t->lblAICount->text(), QString::number(counted));
+        QVERIFY(program.dialogs.boxes.isEmpty());
+
+        // The next answer that fills everything reads as a success again.
+        gemini.enqueue(GeminiReply::text(fullReply(QStringLiteral("Tern"))));
+        t->CategoryCheck->setChecked(false);
+        t->cxButton5->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(t), 60000);
+        QCOMPARE(status(), QStringLiteral("Ready ..."));
+        QCOMPARE(t->edtTitle->text(), QStringLiteral("Tern"));
     }
 
     // The category boxes follow the answer only outside Getty mode with detection on; a
