@@ -46,7 +46,7 @@ public:
 
     // For tests: called by the worker whenever an item starts, before any of its bytes are
     // handled, so that a test can hold the work at a known point. Empty: no hold.
-    using Checkpoint = std::function<void(const QString& item, const WorkProgress& progress)>;
+    using Checkpoint = std::function<void(const QString& item, WorkProgress& progress)>;
     static void setCheckpoint(Checkpoint checkpoint);
 
 private:

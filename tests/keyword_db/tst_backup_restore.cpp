@@ -112,8 +112,7 @@ public:
     HoldAt(const QString& item, std::function<void()> during, bool untilCancelled = false)
         : m_during(std::move(during)) {
         platform::WorkProgress::setCheckpoint(
-            [this, item, untilCancelled](const QString& at,
-                                         const platform::WorkProgress& progress) {
+            [this, item, untilCancelled](const QString& at, platform::WorkProgress& progress) {
                 if (at != item || QThread::currentThread() == qApp->thread())
                     return;
                 QMetaObject::invokeMethod(
