@@ -58,6 +58,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -396,15 +397,12 @@ bool measureDialog(const bench::KeywordDatabaseShape& shape, const QStringList& 
         std::fprintf(stderr, "the program folder could not be written\n");
         return false;
     }
-    if (!shape.keep.isEmpty() && QFileInfo::exists(shape.keep)) {
-        if (!QFile::copy(shape.keep, database))
-            return false;
-    } else {
-        std::printf("\ngenerating %d records with %d-byte summaries...\n", shape.records,
-                    shape.summaryBytes);
-        std::fflush(stdout);
-        if (!bench::makeKeywordDatabase(database, shape))
-            return false;
+    // Generated once (kept at --database when given) and copied into the program's folder.
+    std::printf("\n");
+    const QString source = bench::prepareKeywordDatabase(scratch, shape);
+    if (source.isEmpty() || !QFile::copy(source, database)) {
+        std::fprintf(stderr, "the keyword database could not be made\n");
+        return false;
     }
     std::printf("the window's thread in the backup dialog: %d records, %.0f MB database, %d "
                 "runs each (probe ticks every 2 ms; machine shared with other builds)\n",
@@ -459,13 +457,21 @@ bool measureDialog(const bench::KeywordDatabaseShape& shape, const QStringList& 
             const bench::Figures f = bench::figures(values);
             std::printf("%-50s min %9.1f ms  median %9.1f ms\n", what, f.min, f.median);
         };
+        // "Never blocked more than": the worst run counts as well.
+        const auto worst = [](const char* what, const std::vector<double>& values) {
+            std::printf("%-50s max %9.1f ms\n", what,
+                        *std::max_element(values.begin(), values.end()));
+        };
         bench::reportAgainst("backup: longest block of the window", "ms", backup, "limit", 100);
+        worst("backup: longest block of the window, worst run", backup);
         wall("backup: wall time of the command", backupWall);
         bench::reportAgainst("restore (Open cancelled): longest block", "ms", restore, "limit",
                              100);
+        worst("restore (Open cancelled): longest block, worst run", restore);
         wall("restore (Open cancelled): wall time", restoreWall);
         bench::reportAgainst("restore + Open of the database: longest block", "ms", reopened,
                              "limit", 100);
+        worst("restore + Open of the database: longest block, worst run", reopened);
         wall("restore + Open of the database: wall time", reopenedWall);
     }
     BackupForm->hide();
@@ -473,6 +479,15 @@ bool measureDialog(const bench::KeywordDatabaseShape& shape, const QStringList& 
     Form1->hide();
     destroyProgramWindows();
     return ok;
+}
+
+bool argumentGiven(int argc, char** argv, const char* name) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 &&
+            (argv[i][length] == '\0' || argv[i][length] == '='))
+            return true;
+    return false;
 }
 
 bool isChild(int argc, char** argv) {
@@ -513,8 +528,9 @@ int main(int argc, char** argv) {
     const int stallRuns =
         options.integer("--stall-runs", 3, "runs of each command in the dialog (--quick: 1)");
     const bool skipDialog = options.flag("--skip-dialog", "leave out the window's side");
-    if (quick && shape.records == bench::KeywordDatabaseShape().records)
-        shape.records = 10000;
+    // --quick: a tenth of the records, unless they are asked for.
+    if (quick && !argumentGiven(argc, argv, "--records"))
+        shape.records /= 10;
     if (!options.check("Backup and restore: ours beside Info-ZIP's zip and unzip, both as whole "
                        "processes on the same files."))
         return options.helpAsked() ? 0 : 2;
