@@ -16,25 +16,54 @@
 //                       dictionary words, as the program stores them;
 //   photo-like          a SQLite file of JPEG images (noise over colour gradients, encoded by
 //                       libjpeg at quality 92): data that no deflate can shrink.
+// Each process line gives wall time, CPU time and peak memory (resident set, as the kernel
+// counted it), ours beside the tool's.
+//
+// Then, in this process, the window's side: the real program on a keyword database of the
+// program's own shape (--records, --summary-bytes; 100,000 records of 4 KB summaries, about
+// 440 MB, by default) in its "DB" folder, and the backup dialog's Backup and Restore buttons
+// clicked. A probe timer ticks every 2 ms on the window's thread; the longest gap between two
+// ticks beyond that interval is the longest the thread was blocked. There is no other side:
+// the figure stands against the limit of 100 ms. The restore is measured twice: with the Open
+// command that follows it cancelled, and with the restored database chosen there (the Open
+// command's own listing included).
 
+#include "KeywordDatabase.h"
+#include "LatencyProbe.h"
 #include "Paired.h"
 #include "SampleText.h"
 
+#include "app/Windows.h"
+#include "common/AppPaths.h"
 #include "keyword_db/BackupUnit.h"
+#include "keyword_db/DMUnit.h"
+#include "keyword_db/Unit1.h"
+#include "platform/Dataset.h"
+#include "platform/Dialogs.h"
 #include "platform/ImageCodec.h"
+#include "platform/SpellChecker.h"
 #include "platform/Zip.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -244,6 +273,21 @@ bool measure(const char* what, int pairs, const QString& folder, const bench::Sc
                 QFileInfo(theirsZip).size() / 1048576.0,
                 double(bytes) / QFileInfo(theirsZip).size());
     bench::reportProcesses("backup", backup, "zip -6");
+    // Most of our peak is the process itself: the program's libraries (Qt, SQLite, Hunspell,
+    // ...) loaded before any work. The same process started and ended without work shows it.
+    std::vector<double> idle;
+    for (int i = 0; i < pairs; ++i) {
+        const bench::ProcessRun run = bench::runProcess({self, QStringLiteral("--child-idle")});
+        if (run.ok)
+            idle.push_back(run.peakRssMb);
+    }
+    if (!idle.empty()) {
+        const bench::Figures base = bench::figures(idle);
+        const bench::Figures peak = bench::figures(backup.ours[2]);
+        std::printf("our process without work: peak RSS %.2f MB (min); the backup's own "
+                    "memory above it: %.2f MB (min), %.2f MB (median)\n",
+                    base.min, peak.min - base.min, peak.median - base.min);
+    }
 
     const bench::PairSet restore = bench::interleaveMany(
         pairs,
@@ -295,10 +339,176 @@ int childRestore(const QString& archive, const QString& folder) {
     return 0;
 }
 
+// Answers the program's file dialogs from a queue (an empty answer cancels) and counts its
+// boxes; a box other than the expected ones is printed.
+class QueuedDialogs : public platform::Dialogs {
+public:
+    std::deque<QString> answers;
+    QStringList boxes;
+
+    platform::BoxResult showBox(const platform::BoxRequest& r) override {
+        boxes << r.text;
+        return r.buttons == platform::BoxButtons::Ok ? platform::BoxResult::Ok
+                                                     : platform::BoxResult::No;
+    }
+    QStringList showFileDialog(const platform::FileDialogRequest&) override {
+        if (answers.empty())
+            return {};
+        const QString answer = answers.front();
+        answers.pop_front();
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
+    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+};
+
+void waitForListing() {
+    while (DM->FDQuery1->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+// The longest block of the window's thread while a button's command runs, from the click until
+// it has ended and the events it left have been handled; and the command's wall time.
+struct Block {
+    double stallMs = 0;
+    double wallMs = 0;
+};
+
+Block blockOf(const std::function<void()>& click) {
+    LatencyProbe probe(2, BackupForm);
+    QCoreApplication::processEvents();
+    probe.start();
+    QElapsedTimer wall;
+    wall.start();
+    click();
+    waitForListing();
+    const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+    probe.stop();
+    return {probe.worstStallMs(), wallMs};
+}
+
+bool measureDialog(const bench::KeywordDatabaseShape& shape, const QStringList& dictionary,
+                   int runs, const bench::ScratchDir& scratch) {
+    const QString folder = scratch.filePath(QStringLiteral("program/"));
+    const QString database = folder + QStringLiteral("DB/KeywordsDB.db");
+    const QString archive = scratch.filePath(QStringLiteral("dialog.zip"));
+    QDir().mkpath(folder + QStringLiteral("DB"));
+    if (!fixedFiles(folder, dictionary)) {
+        std::fprintf(stderr, "the program folder could not be written\n");
+        return false;
+    }
+    // Generated once (kept at --database when given) and copied into the program's folder.
+    std::printf("\n");
+    const QString source = bench::prepareKeywordDatabase(scratch, shape);
+    if (source.isEmpty() || !QFile::copy(source, database)) {
+        std::fprintf(stderr, "the keyword database could not be made\n");
+        return false;
+    }
+    std::printf("the window's thread in the backup dialog: %d records, %.0f MB database, %d "
+                "runs each (probe ticks every 2 ms; machine shared with other builds)\n",
+                bench::recordCount(database), QFileInfo(database).size() / 1048576.0, runs);
+    std::fflush(stdout);
+
+    common::setProgramFolderOverride(folder);
+    QueuedDialogs dialogs;
+    platform::Dialogs::install(&dialogs);
+    createProgramWindows();
+    Form1->show();
+    Form1->dxSpellChecker1->waitUntilLoaded();
+    waitForListing();
+    BackupForm->show();
+    QCoreApplication::processEvents();
+    dialogs.answers.push_back(archive);
+    BackupForm->cxButton2->click();
+
+    std::vector<double> backup, backupWall, restore, restoreWall, reopened, reopenedWall;
+    bool ok = true;
+    for (int i = 0; i < runs && ok; ++i) {
+        dialogs.boxes.clear();
+        Block b = blockOf([] { BackupForm->BackupBtn->click(); });
+        ok = dialogs.boxes == QStringList{QStringLiteral("Backup completed!")};
+        backup.push_back(b.stallMs);
+        backupWall.push_back(b.wallMs);
+
+        // The Open command after the restore cancelled: the placeholder stays open, so the
+        // restored database is opened again outside the measured time.
+        dialogs.boxes.clear();
+        dialogs.answers = {archive, QString()};
+        b = blockOf([] { BackupForm->cxButton3->click(); });
+        ok = ok && dialogs.boxes.size() == 1 && dialogs.boxes.first().startsWith("Extraction");
+        restore.push_back(b.stallMs);
+        restoreWall.push_back(b.wallMs);
+        dialogs.answers = {database};
+        Form1->dxBarButton2->trigger();
+        waitForListing();
+
+        dialogs.boxes.clear();
+        dialogs.answers = {archive, database};
+        b = blockOf([] { BackupForm->cxButton3->click(); });
+        ok = ok && dialogs.boxes.size() == 1 && DM->FDConnection1->database() == database;
+        reopened.push_back(b.stallMs);
+        reopenedWall.push_back(b.wallMs);
+    }
+    if (!ok)
+        std::fprintf(stderr, "a command in the dialog failed: %s\n",
+                     qPrintable(dialogs.boxes.join(QStringLiteral(" | "))));
+    else {
+        const auto wall = [](const char* what, const std::vector<double>& values) {
+            const bench::Figures f = bench::figures(values);
+            std::printf("%-50s min %9.1f ms  median %9.1f ms\n", what, f.min, f.median);
+        };
+        // "Never blocked more than": the worst run counts as well.
+        const auto worst = [](const char* what, const std::vector<double>& values) {
+            std::printf("%-50s max %9.1f ms\n", what,
+                        *std::max_element(values.begin(), values.end()));
+        };
+        bench::reportAgainst("backup: longest block of the window", "ms", backup, "limit", 100);
+        worst("backup: longest block of the window, worst run", backup);
+        wall("backup: wall time of the command", backupWall);
+        bench::reportAgainst("restore (Open cancelled): longest block", "ms", restore, "limit",
+                             100);
+        worst("restore (Open cancelled): longest block, worst run", restore);
+        wall("restore (Open cancelled): wall time", restoreWall);
+        bench::reportAgainst("restore + Open of the database: longest block", "ms", reopened,
+                             "limit", 100);
+        worst("restore + Open of the database: longest block, worst run", reopened);
+        wall("restore + Open of the database: wall time", reopenedWall);
+    }
+    BackupForm->hide();
+    platform::Dialogs::install(nullptr);
+    Form1->hide();
+    destroyProgramWindows();
+    return ok;
+}
+
+bool argumentGiven(int argc, char** argv, const char* name) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 &&
+            (argv[i][length] == '\0' || argv[i][length] == '='))
+            return true;
+    return false;
+}
+
+bool isChild(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--child-", 8) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The children are the archive work alone, as lean a process as the tools beside them;
+    // the window's side needs the whole program.
+    std::unique_ptr<QCoreApplication> app;
+    if (isChild(argc, argv)) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        bench::preferOffscreen();
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     bench::Options options(argc, argv);
     const QString childBackupFolder =
         options.text("--child-backup", QString(), "(run by the benchmark) back up this folder");
@@ -306,15 +516,26 @@ int main(int argc, char** argv) {
         options.text("--child-archive", QString(), "(run by the benchmark) archive to write");
     const QString childRestoreArchive =
         options.text("--child-restore", QString(), "(run by the benchmark) archive to restore");
+    const bool childIdle =
+        options.flag("--child-idle", "(run by the benchmark) start and end without work");
     const QString childFolder =
         options.text("--child-folder", QString(), "(run by the benchmark) folder to restore into");
     const bool quick = options.quick();
     const int megabytes = options.integer("--megabytes", quick ? 8 : 32,
                                           "megabytes of databases in each folder (--quick: 8)");
     const int pairs = options.pairs();
+    bench::KeywordDatabaseShape shape = bench::askShape(options);
+    const int stallRuns =
+        options.integer("--stall-runs", 3, "runs of each command in the dialog (--quick: 1)");
+    const bool skipDialog = options.flag("--skip-dialog", "leave out the window's side");
+    // --quick: a tenth of the records, unless they are asked for.
+    if (quick && !argumentGiven(argc, argv, "--records"))
+        shape.records /= 10;
     if (!options.check("Backup and restore: ours beside Info-ZIP's zip and unzip, both as whole "
                        "processes on the same files."))
         return options.helpAsked() ? 0 : 2;
+    if (childIdle)
+        return 0;
     if (!childBackupFolder.isEmpty())
         return childBackup(childBackupFolder, childArchive);
     if (!childRestoreArchive.isEmpty())
@@ -350,5 +571,7 @@ int main(int argc, char** argv) {
     bench::header("Backup archive and restore", pairs);
     bool ok = measure("keyword databases", pairs, text, scratch);
     ok = measure("photo-like", pairs, photo, scratch) && ok;
+    if (!skipDialog)
+        ok = measureDialog(shape, dictionary, quick ? 1 : stallRuns, scratch) && ok;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "common/SettingsKeys.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Dataset.h"
 #include "platform/ElidedLabel.h"
 #include "platform/Errors.h"
@@ -12,14 +13,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
 
 TBackupForm* BackupForm = nullptr;
@@ -79,6 +84,26 @@ QLabel* wrappedLabel(const QString& text, const char* name, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// Opens the listing with its statement on the engine's worker and waits for its rows with the
+// event loop running: over a large file the read takes longer than a frame.
+void openInBackgroundAndWait(QObject* context, platform::Query* query) {
+    bool ended = false;
+    std::exception_ptr error;
+    QEventLoop loop;
+    query->openInBackground(context, [&](std::exception_ptr e) {
+        error = e;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    // The loop also ends when the program is quitting; the rows are then waited for here.
+    if (!ended)
+        query->finishBackground();
+    if (error)
+        std::rethrow_exception(error);
+}
 } // namespace
 
 TBackupForm::TBackupForm(QWidget* owner)
@@ -125,8 +150,19 @@ TBackupForm::TBackupForm(QWidget* owner)
     buttons->addStretch(1);
     buttons->addWidget(cxButton1);
 
+    ProgressLabel = new platform::ElidedLabel(QString(), this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setFormat(QStringLiteral("%p%"));
+    ProgressLabel->hide();
+    ProgressBar->hide();
+
     root->addWidget(backup, 3);
     root->addWidget(restore, 2);
+    root->addWidget(ProgressLabel);
+    root->addWidget(ProgressBar);
     root->addLayout(buttons);
 
     // The location names the archive the backup will write: a save dialog, so that a typed
@@ -170,8 +206,9 @@ void TBackupForm::cxButton2Click() {
         LocationLabel->setText(QDir::toNativeSeparators(chosen.first()));
 }
 
-void TBackupForm::CreateBackupArchive(const QString& folder, const QString& archivePath) {
-    platform::ZipWriter zip(archivePath);
+void TBackupForm::CreateBackupArchive(const QString& folder, const QString& archivePath,
+                                      platform::WorkProgress* progress) {
+    platform::ZipWriter zip(archivePath, progress);
     // A fresh installation has no user dictionary or word lists yet; a missing one is left
     // out rather than costing the user the backup of their databases.
     for (const char* name : kFixedFiles) {
@@ -193,20 +230,82 @@ void TBackupForm::CreateBackupArchive(const QString& folder, const QString& arch
     zip.close();
 }
 
+void TBackupForm::reject() {
+    if (!m_busy) {
+        platform::DialogForm::reject();
+        return;
+    }
+    m_closeWhenDone = true;
+    if (m_work)
+        m_work->cancel();
+}
+
+void TBackupForm::endCommand() {
+    m_busy = false;
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        close();
+    }
+}
+
+void TBackupForm::setCommandsEnabled(bool enabled) {
+    for (QPushButton* b : {cxButton2, BackupBtn, cxButton3})
+        b->setEnabled(enabled);
+}
+
+void TBackupForm::showProgress(qint64 done, qint64 total, const QString& item) {
+    ProgressLabel->setText(item);
+    ProgressBar->setValue(total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : 0);
+}
+
+void TBackupForm::runWork(platform::WorkProgress& progress,
+                          const std::function<void(platform::WorkProgress&)>& work) {
+    showProgress(0, 0, QString());
+    ProgressLabel->show();
+    ProgressBar->show();
+    progress.onChanged(this, [this](const platform::WorkProgress::State& state) {
+        showProgress(state.done, state.total, state.item);
+    });
+    m_work = &progress;
+    // A close asked for before the work started stops it at once.
+    if (m_closeWhenDone)
+        progress.cancel();
+    const auto shown = qScopeGuard([&] {
+        m_work = nullptr;
+        progress.onChanged(nullptr, {});
+        ProgressLabel->hide();
+        ProgressBar->hide();
+    });
+    platform::runOnWorker(progress, work);
+}
+
 void TBackupForm::BackupBtnClick() {
+    if (m_busy)
+        return;
     if (LocationLabel->text() == kNoLocation) {
         platform::showMessage(QStringLiteral("Please choose backup location first"),
                               messagePosition());
         return;
     }
+    m_busy = true;
+    setCommandsEnabled(false);
+    const auto ended = qScopeGuard([this] {
+        setCommandsEnabled(true);
+        endCommand();
+    });
     platform::Query* records = DM->FDQuery1;
     records->DisableControls();
+    platform::WorkProgress writing;
     std::exception_ptr archiveError;
     try {
         DM->FDConnection1->Close();
         records->Close();
         DM->FDQueryGroups->Close();
-        CreateBackupArchive(common::programFolder(), LocationLabel->text());
+        const QString folder = common::programFolder();
+        const QString archive = LocationLabel->text();
+        runWork(writing, [folder, archive](platform::WorkProgress& progress) {
+            CreateBackupArchive(folder, archive, &progress);
+        });
     } catch (...) {
         archiveError = std::current_exception();
     }
@@ -215,37 +314,56 @@ void TBackupForm::BackupBtnClick() {
     std::exception_ptr reopenError;
     try {
         records->setSQL(QString::fromLatin1(sql::ListingDesign));
-        records->Open();
+        openInBackgroundAndWait(this, records);
         DM->FDQueryGroups->Open();
         DM->FDConnection1->Open();
     } catch (...) {
         reopenError = std::current_exception();
     }
     records->EnableControls();
+    // A backup the user stopped has no archive to report; the old one, if any, is untouched.
+    if (archiveError && writing.cancelled())
+        archiveError = nullptr;
+    else if (!archiveError && !reopenError)
+        platform::showMessage(QStringLiteral("Backup completed!"), messagePosition());
     if (archiveError)
         std::rethrow_exception(archiveError);
     if (reopenError)
         std::rethrow_exception(reopenError);
-    platform::showMessage(QStringLiteral("Backup completed!"), messagePosition());
 }
 
 void TBackupForm::cxButton3Click() {
+    if (m_busy)
+        return;
     const QStringList chosen = platform::Dialogs::instance().showFileDialog(RestoreDialog1);
     if (chosen.isEmpty())
         return;
+    m_busy = true;
+    setCommandsEnabled(false);
+    const auto ended = qScopeGuard([this] {
+        setCommandsEnabled(true);
+        endCommand();
+    });
+    const QString folder = common::programFolder();
 
     // An archive that would write far more than it holds, or more than the disk can take, is
     // refused before anything changes: the database stays open and the program folder as it
     // was. An archive that cannot be read at all fails below, where extraction starts.
     std::unique_ptr<platform::ZipReader> zip;
     std::exception_ptr extractError;
-    try {
-        zip = std::make_unique<platform::ZipReader>(chosen.first());
-    } catch (...) {
-        extractError = std::current_exception();
-    }
-    if (zip)
-        zip->checkBeforeExtracting(common::programFolder());
+    platform::WorkProgress checking;
+    runWork(checking, [&](platform::WorkProgress&) {
+        try {
+            zip = std::make_unique<platform::ZipReader>(chosen.first());
+        } catch (...) {
+            extractError = std::current_exception();
+        }
+        if (zip)
+            zip->checkBeforeExtracting(folder);
+    });
+    // Stopped while the archive was being checked: nothing has changed yet.
+    if (m_closeWhenDone)
+        return;
 
     platform::Connection* connection = DM->FDConnection1;
     platform::Query* records = DM->FDQuery1;
@@ -267,12 +385,18 @@ void TBackupForm::cxButton3Click() {
         records->EnableControls();
     clearItemsKeepingText(Form1->GroupCombo);
 
+    platform::WorkProgress extracting;
     if (zip) {
         try {
-            const QString folder = common::programFolder();
-            const int count = zip->count();
-            for (int i = 0; i < count; ++i)
-                zip->extractTo(i, folder);
+            runWork(extracting, [&](platform::WorkProgress& progress) {
+                progress.setTotal(zip->declaredTotal());
+                const int count = zip->count();
+                for (int i = 0; i < count; ++i) {
+                    if (progress.cancelled())
+                        throw platform::Error(QStringLiteral("The restore was stopped"));
+                    zip->extractTo(i, folder, &progress);
+                }
+            });
         } catch (...) {
             extractError = std::current_exception();
         }
@@ -281,9 +405,10 @@ void TBackupForm::cxButton3Click() {
     if (!extractError)
         platform::showMessage(QStringLiteral(
             "Extraction completed successfully!\rPlease choose database you want to open..."));
-    // The user chooses the database to work with, also after a failed extraction.
+    // The user chooses the database to work with, also after a failed or stopped extraction.
     Form1->dxBarButton2->trigger();
-    if (extractError)
+    // A restore the user stopped keeps what it wrote, each file whole; that is no failure.
+    if (extractError && !extracting.cancelled())
         std::rethrow_exception(extractError);
 }
 

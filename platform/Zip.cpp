@@ -1,5 +1,6 @@
 #include "platform/Zip.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Errors.h"
 
 #include <QDir>
@@ -7,12 +8,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -317,18 +324,171 @@ bool flagEveryNameAsUtf8(const QString& path, QString* error) {
 // ---------------------------------------------------------------------------------------
 // ZipWriter
 
-ZipWriter::ZipWriter(const QString& archivePath) : m_path(archivePath) {
+namespace {
+
+// A file handed to the archive through a layer of ours: libzip reads it while it writes the
+// archive, and every slice it reads passes here, so that the bytes reach the progress and a
+// cancel request stops the writing. Everything else (size, time, attributes) is the file
+// source's own.
+class ReportingSource {
+public:
+    static zip_source_t* create(zip_t* archive, const QString& path, const QString& entryName,
+                                WorkProgress* progress, zip_error_t* error) {
+        zip_source_t* file =
+            zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, error);
+        if (!file)
+            return nullptr;
+        auto* self = new ReportingSource(file, entryName, progress);
+        zip_source_t* layer = zip_source_function(archive, &ReportingSource::call, self);
+        if (!layer) {
+            zip_error_set(error, ZIP_ER_MEMORY, 0);
+            delete self;
+        }
+        return layer;
+    }
+
+private:
+    ReportingSource(zip_source_t* file, const QString& entryName, WorkProgress* progress)
+        : m_file(file), m_name(entryName), m_progress(progress) {
+        zip_error_init(&m_error);
+    }
+    ~ReportingSource() {
+        zip_source_free(m_file);
+        zip_error_fini(&m_error);
+    }
+
+    zip_int64_t failFromFile() {
+        zip_error_set(&m_error, zip_error_code_zip(zip_source_error(m_file)),
+                      zip_error_code_system(zip_source_error(m_file)));
+        return -1;
+    }
+
+    static zip_int64_t call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+        auto* self = static_cast<ReportingSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            if (zip_source_open(self->m_file) < 0)
+                return self->failFromFile();
+            if (self->m_progress)
+                self->m_progress->startItem(self->m_name);
+            return 0;
+        case ZIP_SOURCE_READ: {
+            if (self->m_progress && self->m_progress->cancelled()) {
+                zip_error_set(&self->m_error, ZIP_ER_CANCELLED, 0);
+                return -1;
+            }
+            const zip_int64_t got = zip_source_read(self->m_file, data, length);
+            if (got < 0)
+                return self->failFromFile();
+            if (self->m_progress && got > 0)
+                self->m_progress->advance(got);
+            return got;
+        }
+        case ZIP_SOURCE_CLOSE:
+            zip_source_close(self->m_file);
+            return 0;
+        case ZIP_SOURCE_STAT:
+            if (length < sizeof(zip_stat_t)) {
+                zip_error_set(&self->m_error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            if (zip_source_stat(self->m_file, static_cast<zip_stat_t*>(data)) < 0)
+                return self->failFromFile();
+            return sizeof(zip_stat_t);
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+            if (length < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&self->m_error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            if (zip_source_get_file_attributes(self->m_file,
+                                               static_cast<zip_file_attributes_t*>(data)) < 0)
+                return self->failFromFile();
+            return sizeof(zip_file_attributes_t);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        default:
+            zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_source_t* m_file;
+    QString m_name;
+    WorkProgress* m_progress;
+    zip_error_t m_error;
+};
+
+// A name beside the archive that no file holds, for the archive while it is written.
+QString partPathFor(const QString& archivePath, QString* error) {
+    QTemporaryFile reserve(archivePath + QStringLiteral(".XXXXXX.part"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+        *error = reserve.errorString();
+        return QString();
+    }
+    const QString path = reserve.fileName();
+    reserve.close();
+    // libzip writes the file itself, and creates it as any new file of the user's.
+    QFile::remove(path);
+    return path;
+}
+
+// Puts a finished file in the place of another in one step (a file there is replaced), after
+// its bytes are on the disk, so that the path never names a half-written archive. The new
+// file keeps the permissions of the one it replaces.
+bool replaceWith(const QString& finished, const QString& path, QString* error) {
+    QFile file(finished);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0) {
+        *error = file.errorString();
+        return false;
+    }
+    file.close();
+    const QFileInfo old(path);
+    if (old.exists())
+        QFile::setPermissions(finished, old.permissions());
+    if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ZipWriter::ZipWriter(const QString& archivePath, WorkProgress* progress)
+    : m_path(archivePath), m_progress(progress) {
+    QString error;
+    m_partPath = partPathFor(archivePath, &error);
+    if (m_partPath.isEmpty())
+        throw Error(QStringLiteral("Cannot create the archive %1: %2")
+                        .arg(QDir::toNativeSeparators(archivePath), error));
     int code = 0;
     m_archive =
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        zip_open(QFile::encodeName(m_partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!m_archive)
         throw Error(QStringLiteral("Cannot create the archive %1: %2")
                         .arg(QDir::toNativeSeparators(archivePath), codeError(code)));
 }
 
 ZipWriter::~ZipWriter() {
+    discard();
+}
+
+void ZipWriter::discard() {
     if (m_archive)
         zip_discard(m_archive);
+    m_archive = nullptr;
+    if (!m_partPath.isEmpty() && QFileInfo::exists(m_partPath))
+        QFile::remove(m_partPath);
 }
 
 void ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
@@ -339,13 +499,20 @@ void ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
     if (!probe.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read %1: %2")
                         .arg(QDir::toNativeSeparators(sourcePath), probe.errorString()));
+    const qint64 size = probe.size();
     probe.close();
 
+    zip_error_t error;
+    zip_error_init(&error);
     zip_source_t* source =
-        zip_source_file(m_archive, QFile::encodeName(sourcePath).constData(), 0, -1);
-    if (!source)
-        throw Error(QStringLiteral("Cannot read %1: %2")
-                        .arg(QDir::toNativeSeparators(sourcePath), archiveError(m_archive)));
+        ReportingSource::create(m_archive, sourcePath, entryName, m_progress, &error);
+    if (!source) {
+        const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw Error(
+            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(sourcePath), text));
+    }
+    zip_error_fini(&error);
     const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_file_add(m_archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -358,36 +525,38 @@ void ZipWriter::addFile(const QString& entryName, const QString& sourcePath) {
         throw Error(
             QStringLiteral("Cannot compress %1: %2").arg(entryName, archiveError(m_archive)));
     ++m_count;
+    m_bytes += size;
 }
 
 void ZipWriter::close() {
     if (!m_archive)
         return;
+    const QString archiveName = QDir::toNativeSeparators(m_path);
     // libzip writes nothing for an archive without entries; an empty backup is still a file.
     if (m_count == 0) {
-        zip_discard(m_archive);
-        m_archive = nullptr;
+        discard();
         QSaveFile empty(m_path);
         static const char kEmptyArchive[end_record::kFixedSize] = {'P', 'K', 5, 6};
         if (!empty.open(QIODevice::WriteOnly) ||
             empty.write(kEmptyArchive, sizeof kEmptyArchive) != qint64(sizeof kEmptyArchive) ||
             !empty.commit())
             throw Error(QStringLiteral("Cannot write the archive %1: %2")
-                            .arg(QDir::toNativeSeparators(m_path), empty.errorString()));
+                            .arg(archiveName, empty.errorString()));
         return;
     }
+    if (m_progress)
+        m_progress->setTotal(m_bytes);
     if (zip_close(m_archive) != 0) {
         const QString text = archiveError(m_archive);
-        zip_discard(m_archive);
-        m_archive = nullptr;
-        throw Error(QStringLiteral("Cannot write the archive %1: %2")
-                        .arg(QDir::toNativeSeparators(m_path), text));
+        discard();
+        throw Error(QStringLiteral("Cannot write the archive %1: %2").arg(archiveName, text));
     }
     m_archive = nullptr;
     QString error;
-    if (!flagEveryNameAsUtf8(m_path, &error))
-        throw Error(QStringLiteral("Cannot write the archive %1: %2")
-                        .arg(QDir::toNativeSeparators(m_path), error));
+    if (!flagEveryNameAsUtf8(m_partPath, &error) || !replaceWith(m_partPath, m_path, &error)) {
+        discard();
+        throw Error(QStringLiteral("Cannot write the archive %1: %2").arg(archiveName, error));
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -499,8 +668,21 @@ QByteArray ZipReader::read(int index) const {
     return bytes;
 }
 
-QString ZipReader::extractTo(int index, const QString& folder) const {
+qint64 ZipReader::declaredTotal() const {
+    quint64 total = 0;
+    for (int i = 0; i < count(); ++i) {
+        const quint64 size = declaredSize(m_archive, i);
+        total = size > std::numeric_limits<quint64>::max() - total
+                    ? std::numeric_limits<quint64>::max()
+                    : total + size;
+    }
+    return qint64(qMin<quint64>(total, quint64(std::numeric_limits<qint64>::max())));
+}
+
+QString ZipReader::extractTo(int index, const QString& folder, WorkProgress* progress) const {
     const ZipEntryInfo info = entry(index);
+    if (progress)
+        progress->startItem(info.name);
     const QString target = zipEntryTarget(folder, info.name);
     if (target.isEmpty())
         throw Error(
@@ -524,9 +706,14 @@ QString ZipReader::extractTo(int index, const QString& folder) const {
         throw Error(QStringLiteral("Cannot extract \"%1\": %2").arg(info.name, out.errorString()));
     try {
         readEntry(m_archive, index, info.name, [&](const char* data, qint64 size) {
+            if (progress && progress->cancelled())
+                throw Error(QStringLiteral("Cannot extract \"%1\": the restore was stopped")
+                                .arg(info.name));
             if (out.write(data, size) != size)
                 throw Error(
                     QStringLiteral("Cannot extract \"%1\": %2").arg(info.name, out.errorString()));
+            if (progress)
+                progress->advance(size);
         });
     } catch (...) {
         out.cancelWriting();

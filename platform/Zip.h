@@ -14,11 +14,14 @@ struct zip;
 
 namespace platform {
 
+class WorkProgress;
+
 class ZipWriter {
 public:
     // Nothing is written before close(); a previous file at the path stays whole until then.
-    // Raises platform::Error when the archive cannot be started.
-    explicit ZipWriter(const QString& archivePath);
+    // Raises platform::Error when the archive cannot be started. With a progress, close()
+    // reports each file and its bytes there and stops when it is cancelled.
+    explicit ZipWriter(const QString& archivePath, WorkProgress* progress = nullptr);
     // Discards an archive that was never closed.
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
@@ -31,14 +34,21 @@ public:
     int entryCount() const { return m_count; }
 
     // Compresses every queued file and writes the archive in place of any file of that name,
-    // every entry name flagged as UTF-8. Raises platform::Error when a file cannot be read or
-    // the archive cannot be written; the file at the path is then as it was before.
+    // every entry name flagged as UTF-8. The archive is written whole beside the path and put
+    // in its place in one step. Raises platform::Error when a file cannot be read, the archive
+    // cannot be written or the progress was cancelled; the file at the path is then as it was
+    // before and nothing is left beside it.
     void close();
 
 private:
+    void discard();
+
     QString m_path;
+    QString m_partPath; // where the archive is written before it takes its place
+    WorkProgress* m_progress = nullptr;
     struct zip* m_archive = nullptr;
     int m_count = 0;
+    qint64 m_bytes = 0;
 };
 
 struct ZipEntryInfo {
@@ -74,8 +84,11 @@ public:
     // folder entry only creates its folder. Raises platform::Error naming the entry when its
     // name is absolute or leads out of the folder, when its data run past or fall short of
     // its declared size (reading stops there), or when it cannot be read or written.
-    // Returns the path written.
-    QString extractTo(int index, const QString& folder) const;
+    // Returns the path written. With a progress, the entry and its bytes are reported there,
+    // and a cancelled progress stops the entry before it replaces anything (raising).
+    QString extractTo(int index, const QString& folder, WorkProgress* progress = nullptr) const;
+    // The uncompressed sizes of all entries together, as their records state them.
+    qint64 declaredTotal() const;
 
     void close();
 

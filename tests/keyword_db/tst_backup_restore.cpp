@@ -1,10 +1,12 @@
 // Backup and restore: the archive the backup writes, and what a restore puts back.
+#include "PostedEvents.h"
 #include "ProgramFixture.h"
 #include "ZipInspect.h"
 
 #include "keyword_db/BackupUnit.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Dataset.h"
 #include "platform/StatusBar.h"
 #include "platform/Zip.h"
@@ -14,11 +16,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using platform::BoxKind;
 
@@ -92,6 +100,77 @@ void writeArchive(const QString& archive, const QList<QPair<QString, QByteArray>
         zip.addFile(name, source);
     }
     zip.close();
+}
+
+// Holds the archive work when it reaches one file: `during` then runs on the window's thread,
+// through its event queue, while the worker waits, and the worker goes on once it has run. So
+// `held` is true only when the window's thread handled an event while the work was held; work
+// done on the window's thread itself is never held (and `held` stays false). With
+// untilCancelled, the worker goes on only once the work has been cancelled.
+class HoldAt {
+public:
+    HoldAt(const QString& item, std::function<void()> during, bool untilCancelled = false)
+        : m_during(std::move(during)) {
+        platform::WorkProgress::setCheckpoint(
+            [this, item, untilCancelled](const QString& at, platform::WorkProgress& progress) {
+                if (at != item || QThread::currentThread() == qApp->thread())
+                    return;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this] {
+                        held = true;
+                        m_during();
+                        m_go.release();
+                    },
+                    Qt::QueuedConnection);
+                // A window thread that never gets to it fails the test instead of hanging it.
+                m_go.tryAcquire(1, 60000);
+                for (int i = 0; untilCancelled && !progress.cancelled() && i < 60000; ++i)
+                    QThread::msleep(1);
+            });
+    }
+    ~HoldAt() { platform::WorkProgress::setCheckpoint({}); }
+
+    std::atomic<bool> held{false};
+
+private:
+    std::function<void()> m_during;
+    QSemaphore m_go;
+};
+
+// The order the backup writes layUserFiles' files in.
+const QStringList kArchiveOrder = {"SpellIni.ini",      "en_US.dic",
+                                   "en_US.aff",         "User.dic",
+                                   "GettyDict.txt",     "GettyBlackList.txt",
+                                   "Loose.db",          "DB\\Archive\\2023.db",
+                                   "DB\\KeywordsDB.db", "DB\\Zeta\\Deeper\\z.db"};
+const QString kHeldFile = QStringLiteral("DB\\KeywordsDB.db");
+
+// What the dialog showed while the work was held.
+struct SeenWhileHeld {
+    bool eventsDelivered = false;
+    QString item;
+    int percent = -1;
+    bool progressShown = false;
+    bool commandsEnabled = true;
+    int boxes = -1;
+    bool archiveAtLocation = true;
+    QString database;
+};
+
+SeenWhileHeld look(const ProgramFixture& program, const QString& archive) {
+    SeenWhileHeld seen;
+    seen.eventsDelivered = postedEventsDelivered();
+    seen.item = BackupForm->ProgressLabel->text();
+    seen.percent = BackupForm->ProgressBar->value();
+    seen.progressShown =
+        BackupForm->ProgressBar->isVisible() && BackupForm->ProgressLabel->isVisible();
+    seen.commandsEnabled = BackupForm->BackupBtn->isEnabled() ||
+                           BackupForm->cxButton3->isEnabled() || BackupForm->cxButton2->isEnabled();
+    seen.boxes = int(program.dialogs.boxes.size());
+    seen.archiveAtLocation = QFileInfo::exists(archive);
+    seen.database = DM->FDConnection1->database();
+    return seen;
 }
 
 // What the program looked like when the restore clicked "Open".
@@ -563,6 +642,197 @@ private slots:
                  QByteArray("slash"));
         QCOMPARE(program.folder.read(QStringLiteral("DB/Backslash/b.db")), QByteArray("backslash"));
         QVERIFY(QFileInfo(program.folder.file(QStringLiteral("Empty/Folder"))).isDir());
+    }
+
+    // The archive is written and read on a worker: while it is held at a file, the window's
+    // thread still handles events, and the dialog shows that file and how much is done.
+    void workRunsBesideTheWindowWithProgress_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void workRunsBesideTheWindowWithProgress() {
+        QFETCH(bool, restore);
+        ProgramFixture program;
+        layUserFiles(program);
+        qint64 before = 0;
+        qint64 total = 0;
+        for (const QString& name : kArchiveOrder) {
+            const qint64 size = QFileInfo(program.folder.file(name)).size();
+            before += kArchiveOrder.indexOf(name) < kArchiveOrder.indexOf(kHeldFile) ? size : 0;
+            total += size;
+        }
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        const QMap<QString, QByteArray> original = filesBelow(program.folder.path());
+        if (restore) {
+            TBackupForm::CreateBackupArchive(program.folder.path(), archive);
+            program.folder.write(QStringLiteral("GettyDict.txt"), "changed since->the backup\r\n");
+        }
+        program.start();
+        BackupForm->show();
+        QVERIFY(!BackupForm->ProgressBar->isVisible());
+        if (restore)
+            program.dialogs.chooseNextFile(archive);
+        else
+            chooseLocation(program, archive);
+
+        SeenWhileHeld seen;
+        {
+            HoldAt hold(kHeldFile, [&] { seen = look(program, archive); });
+            backupButton(restore ? "cxButton3" : "BackupBtn")->click();
+            QVERIFY(hold.held);
+        }
+        QVERIFY(seen.eventsDelivered);
+        QCOMPARE(seen.item, kHeldFile);
+        QCOMPARE(seen.percent, int(before * 100 / total));
+        QVERIFY(seen.progressShown);
+        QVERIFY(!seen.commandsEnabled);
+        QCOMPARE(seen.boxes, 0);
+        if (restore) {
+            QCOMPARE(seen.database, program.folder.file(QStringLiteral("TempReopenDB.db")));
+        } else {
+            // Nothing stands at the location until the archive is whole.
+            QVERIFY(!seen.archiveAtLocation);
+            QCOMPARE(seen.database, program.folder.file(QStringLiteral("DB/KeywordsDB.db")));
+        }
+
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{restore ? kExtracted : kCompleted});
+        QVERIFY(!BackupForm->ProgressBar->isVisible());
+        QVERIFY(BackupForm->BackupBtn->isEnabled() && BackupForm->cxButton3->isEnabled());
+        QVERIFY(BackupForm->isVisible());
+        if (restore) {
+            QVERIFY(program.folder.read(QStringLiteral("GettyDict.txt")) !=
+                    QByteArray("changed since->the backup\r\n"));
+            for (const QString& name : kArchiveOrder) {
+                const QString path = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+                QCOMPARE(program.folder.read(path), original.value(path));
+            }
+        } else {
+            QCOMPARE(entryNames(archive), kArchiveOrder);
+            platform::ZipReader reader(archive);
+            for (int i = 0; i < reader.count(); ++i)
+                QCOMPARE(reader.read(i), program.folder.read(kArchiveOrder.at(i)));
+            QCOMPARE(DM->FDQuery1->RecordCount(), 2);
+            QVERIFY(DM->FDQueryGroups->Active());
+            QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        }
+    }
+
+    // Closing the window while the work runs stops it: a backup leaves the archive that was
+    // there before and no part of the new one; a restore keeps the files it had put back, each
+    // whole, leaves the rest as they were, and goes on to let the user choose a database. No
+    // error is reported for what the user asked for, and the window closes.
+    void closingTheWindowStopsTheWork_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void closingTheWindowStopsTheWork() {
+        QFETCH(bool, restore);
+        ProgramFixture program;
+        layUserFiles(program);
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        if (restore) {
+            TBackupForm::CreateBackupArchive(program.folder.path(), archive);
+            program.folder.write(QStringLiteral("GettyDict.txt"), "before the held file\r\n");
+            program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {record("Now", "Held")});
+            program.makeDatabaseAt(QStringLiteral("DB/Zeta/Deeper/z.db"), {record("Now", "After")});
+        } else {
+            QFile previous(archive);
+            QVERIFY(previous.open(QIODevice::WriteOnly));
+            previous.write("the archive of an earlier backup");
+        }
+        const QMap<QString, QByteArray> current = filesBelow(program.folder.path());
+        program.start();
+        AtOpen seenOpen;
+        watchOpen(program, seenOpen);
+        BackupForm->show();
+        if (restore)
+            program.dialogs.chooseNextFile(archive);
+        else
+            chooseLocation(program, archive);
+
+        bool stillShownAfterClose = false;
+        {
+            HoldAt hold(kHeldFile, [&] {
+                backupButton("cxButton1")->click();
+                // The window waits for the work to stop before it goes.
+                stillShownAfterClose = BackupForm->isVisible();
+            });
+            backupButton(restore ? "cxButton3" : "BackupBtn")->click();
+            QVERIFY(hold.held);
+        }
+        QVERIFY(stillShownAfterClose);
+        QVERIFY(!BackupForm->isVisible());
+        QVERIFY(program.dialogs.boxTexts().isEmpty());
+        if (restore) {
+            QMap<QString, QByteArray> expected = current;
+            expected.insert(QStringLiteral("GettyDict.txt"),
+                            platform::ZipReader(archive).read(4)); // put back before the hold
+            const QMap<QString, QByteArray> now = filesBelow(program.folder.path());
+            QStringList names = expected.keys();
+            names << QStringLiteral("TempReopenDB.db");
+            names.sort();
+            QCOMPARE(QStringList(now.keys()), names);
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                QCOMPARE(now.value(it.key()), it.value());
+            QCOMPARE(seenOpen.clicks, 1);
+        } else {
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("Backup.zip")});
+            QFile previous(archive);
+            QVERIFY(previous.open(QIODevice::ReadOnly));
+            QCOMPARE(previous.readAll(), QByteArray("the archive of an earlier backup"));
+            QCOMPARE(filesBelow(program.folder.path()), current);
+            QVERIFY(DM->FDConnection1->Connected());
+            QCOMPARE(DM->FDQuery1->RecordCount(), 2);
+            QVERIFY(!DM->FDQuery1->ControlsDisabled());
+            QCOMPARE(seenOpen.clicks, 0);
+        }
+    }
+
+    // The program told to end while a backup writes (its event loop asked to quit): the work
+    // stops, the archive that was there stays, no part of the new one is left, and the
+    // database is open again for the program's own end.
+    void quittingWhileABackupRunsLeavesNoHalfArchive() {
+        ProgramFixture program;
+        layUserFiles(program);
+        QTemporaryDir target;
+        const QString archive = target.filePath(QStringLiteral("Backup.zip"));
+        {
+            QFile previous(archive);
+            QVERIFY(previous.open(QIODevice::WriteOnly));
+            previous.write("the archive of an earlier backup");
+        }
+        program.start();
+        BackupForm->show();
+        chooseLocation(program, archive);
+
+        bool clicked = false;
+        {
+            HoldAt hold(
+                kHeldFile, [] { QCoreApplication::exit(0); }, /*untilCancelled=*/true);
+            QTimer::singleShot(0, BackupForm, [&] {
+                backupButton("BackupBtn")->click();
+                clicked = true;
+                QCoreApplication::exit(0); // also when the hold was never reached
+            });
+            QCoreApplication::exec();
+            QVERIFY(hold.held);
+        }
+        QVERIFY(clicked);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Backup.zip")});
+        QFile previous(archive);
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the archive of an earlier backup"));
+        QVERIFY(program.dialogs.boxTexts().isEmpty());
+        QVERIFY(DM->FDConnection1->Connected());
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(DM->FDQuery1->RecordCount(), 2);
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 };
 

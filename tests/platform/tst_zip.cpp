@@ -2,11 +2,13 @@
 #include "TestFolder.h"
 #include "ZipInspect.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Errors.h"
 #include "platform/Zip.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +156,77 @@ private slots:
         });
         QVERIFY(!message.isEmpty());
         QVERIFY(!QFileInfo::exists(archive));
+    }
+
+    // Progress counts every byte of every file, writing and extracting alike, and names the
+    // file at hand.
+    void progressCountsEveryByte() {
+        QTemporaryDir dir;
+        const QList<QPair<QString, QByteArray>> entries = {
+            {QStringLiteral("a.txt"), sampleText(10)},
+            {QStringLiteral("DB\\b.db"), sampleText(5000)},
+            {QStringLiteral("c.txt"), QByteArray()}};
+        qint64 total = 0;
+        for (const auto& [name, bytes] : entries) {
+            writeFile(dir.filePath(name), bytes);
+            total += bytes.size();
+        }
+        const QString archive = dir.filePath(QStringLiteral("p.zip"));
+        platform::WorkProgress writing;
+        platform::ZipWriter zip(archive, &writing);
+        for (const auto& entry : entries)
+            zip.addFile(entry.first, dir.filePath(entry.first));
+        zip.close();
+        QCOMPARE(writing.state().total, total);
+        QCOMPARE(writing.state().done, total);
+        QCOMPARE(writing.state().item, QStringLiteral("c.txt"));
+
+        platform::WorkProgress reading;
+        platform::ZipReader reader(archive);
+        QCOMPARE(reader.declaredTotal(), total);
+        reader.extractTo(1, dir.filePath(QStringLiteral("out")), &reading);
+        QCOMPARE(reading.state().done, qint64(entries.at(1).second.size()));
+        QCOMPARE(reading.state().item, QStringLiteral("DB\\b.db"));
+    }
+
+    // Work stopped half-way leaves every file as it was and nothing beside it: the archive
+    // that was there before, the file an entry would have replaced.
+    void cancelledWorkLeavesFilesAsTheyWere() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("keep.zip"));
+        writeFile(dir.filePath(QStringLiteral("a.txt")), sampleText(100));
+        writeFile(dir.filePath(QStringLiteral("b.txt")), sampleText(100));
+        makeArchive(archive, {{QStringLiteral("b.txt"), sampleText(300)}},
+                    dir.filePath(QStringLiteral("scratch")));
+        const QByteArray before = readFile(archive);
+        const QStringList listed = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        // Stopped when the second file starts.
+        const auto stopAtB = [](const QString& item, platform::WorkProgress& progress) {
+            if (item == QLatin1String("b.txt"))
+                progress.cancel();
+        };
+        platform::WorkProgress::setCheckpoint(stopAtB);
+        const auto noHold = qScopeGuard([] { platform::WorkProgress::setCheckpoint({}); });
+
+        platform::WorkProgress writing;
+        const QString writeError = errorOf([&] {
+            platform::ZipWriter zip(archive, &writing);
+            zip.addFile(QStringLiteral("a.txt"), dir.filePath(QStringLiteral("a.txt")));
+            zip.addFile(QStringLiteral("b.txt"), dir.filePath(QStringLiteral("b.txt")));
+            zip.close();
+        });
+        QVERIFY(!writeError.isEmpty());
+        QCOMPARE(readFile(archive), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), listed);
+
+        platform::WorkProgress reading;
+        platform::ZipReader reader(archive);
+        const QByteArray current = readFile(dir.filePath(QStringLiteral("b.txt")));
+        const QString readError = errorOf([&] { reader.extractTo(0, dir.path(), &reading); });
+        QVERIFY(!readError.isEmpty());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("b.txt"))), current);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), listed);
     }
 
     void anArchiveWithoutEntriesIsStillAnArchive() {
