@@ -351,7 +351,7 @@ public:
         return r.buttons == platform::BoxButtons::Ok ? platform::BoxResult::Ok
                                                      : platform::BoxResult::No;
     }
-    QStringList showFileDialog(const platform::FileDialogRequest&) override {
+    QStringList pickFiles(const platform::FileDialogRequest&) override {
         if (answers.empty())
             return {};
         const QString answer = answers.front();

@@ -73,6 +73,15 @@ void chooseLocation(ProgramFixture& program, const QString& path) {
     backupButton("cxButton2")->click();
 }
 
+// Chooses an archive that is already there: the location dialog asks before replacing it, and
+// the user says yes. The question is forgotten, so that the boxes that follow stand alone.
+void chooseExistingLocation(ProgramFixture& program, const QString& path) {
+    program.dialogs.answerNext(platform::BoxResult::Yes);
+    chooseLocation(program, path);
+    QCOMPARE(program.dialogs.boxes.size(), 1);
+    program.dialogs.clear();
+}
+
 QStringList entryNames(const QString& archive) {
     QStringList names;
     platform::ZipReader reader(archive);
@@ -752,7 +761,7 @@ private slots:
         if (restore)
             program.dialogs.chooseNextFile(archive);
         else
-            chooseLocation(program, archive);
+            chooseExistingLocation(program, archive);
 
         bool stillShownAfterClose = false;
         {
@@ -808,7 +817,7 @@ private slots:
         }
         program.start();
         BackupForm->show();
-        chooseLocation(program, archive);
+        chooseExistingLocation(program, archive);
 
         bool clicked = false;
         {
