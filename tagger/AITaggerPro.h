@@ -2,7 +2,6 @@
 
 #include "platform/CloudAI.h"
 #include "platform/Dialogs.h"
-#include "tagger/BatchRowTexts.h"
 #include "tagger/TaggerLayout.h"
 
 #include <QImage>
@@ -172,11 +171,6 @@ public:
     void Cleartags1Click();
     void Clearlist1Click();
 
-    // Reading batch-list rows: an empty cell gives an empty text.
-    BatchRowTexts batchRowTexts(int row) const;
-    QString batchCellText(int row, const platform::TableColumn* column) const;
-    // No keywords yet: no value, or nothing but characters up to code 32.
-    bool batchKeywordsEmpty(int row) const;
     // The focused row when it is selected, else -1.
     int selectedBatchRow() const;
 
@@ -208,7 +202,6 @@ private:
     void returnToIdle();
     void deleteTagCacheFile();
     void fillEditors(const QString& title, const QString& description, const QString& keywords);
-    void clearAnswerCells(int row);
     // Keeps the awaited row's index right when rows are removed from the batch list.
     void followAwaitedRow(int first, int last);
     // Lets pending events run once; false once the program is ending.

@@ -14,7 +14,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
 #include "tagger/AIAnswer.h"
-#include "tagger/Categories.h"
+#include "tagger/BatchList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,10 +41,9 @@ QString temporaryFolder() {
     return common::scratchFolder();
 }
 
-// A category cell keeps the text as answered; a null or empty value names no category, and
-// the list's spelling of the symbols category is the agency's.
+// A category cell keeps the text as answered; a null or empty value names no category.
 QString categoryCellText(const QString& answered) {
-    return isNoCategoryText(answered) ? QString() : tagger::canonicalCategoryName(answered);
+    return isNoCategoryText(answered) ? QString() : answered;
 }
 
 } // namespace
@@ -203,7 +202,7 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
         AgencyCombo->itemIndex() == StandardAgency && CategoryCheck->isChecked();
 
     try {
-        const QString json = ExtractJsonObjectText(AResponse->text());
+        const QString json = ExtractJsonObjectText(AResponse->Text);
         JsonReplyObject reply;
         const bool parsed = parseJsonReplyObject(json, reply);
         if (json.isEmpty())
@@ -239,16 +238,11 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
             }
 
             const int row = FCurrentBatchRowIndex;
-            if (row >= 0 && row < cxTableView1->recordCount()) {
+            if (row >= 0 && row < batchList->rowCount()) {
                 cxTableView1->beginUpdate();
-                cxTableView1->setValue(row, colTitle, title);
-                cxTableView1->setValue(row, colDescription, description);
-                cxTableView1->setValue(row, colKeywords, keywords);
-                if (!getty) {
-                    cxTableView1->setValue(row, colAdobeCat, categoryCellText(adobe));
-                    cxTableView1->setValue(row, colShutter1, categoryCellText(shutter1));
-                    cxTableView1->setValue(row, colShutter2, categoryCellText(shutter2));
-                }
+                batchList->setAnswer(row,
+                                     {title, description, keywords, !getty, categoryCellText(adobe),
+                                      categoryCellText(shutter1), categoryCellText(shutter2)});
                 cxTableView1->endUpdate();
             }
         }

@@ -3,17 +3,14 @@
 #include "tagger/AITaggerPro.h"
 
 #include "platform/Dialogs.h"
-#include "platform/TableView.h"
+#include "tagger/BatchList.h"
 #include "tagger/CsvUpload.h"
 #include "tagger/DictEditUnit.h"
 
 #include <QDate>
 
 void TfrmTaggerPro::btnCreateCSVClick() {
-    QList<BatchRowTexts> rows;
-    rows.reserve(cxTableView1->recordCount());
-    for (int row = 0; row < cxTableView1->recordCount(); ++row)
-        rows << batchRowTexts(row);
+    const QList<BatchRowTexts> rows = batchList->rows();
     // An empty list writes nothing and says nothing; a file that cannot be written raises.
     if (!writeCsvUploadFiles(rows, QDate::currentDate()))
         return;

@@ -9,6 +9,7 @@
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
+#include "tagger/BatchList.h"
 #include "tagger/Categories.h"
 
 #include <QCheckBox>
@@ -335,6 +336,8 @@ QWidget* TTaggerLayout::buildBatchList() {
     auto* gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     cxTableView1 = named(new platform::TableView(cxGrid1), "cxTableView1");
+    batchList = new tagger::BatchList(cxTableView1);
+    cxTableView1->showRows(batchList);
     using Kind = platform::TableColumn::Kind;
     colImage = cxTableView1->addColumn(QStringLiteral("colImage"), QStringLiteral("Image"), 64,
                                        Kind::Image);

@@ -67,7 +67,3 @@ QImage MakeThumbnail(const QString& path, int maxSide) {
     }
     return picture.convertToFormat(QImage::Format_RGB888);
 }
-
-QVariant BitmapToImageValue(const QImage& Bitmap) {
-    return QVariant::fromValue(Bitmap);
-}

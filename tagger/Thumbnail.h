@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QVariant>
 
 // The side lengths of a thumbnail whose longer side is at most maxSide: the picture's size
 // times the smaller of maxSide/width and maxSide/height (never more than 1), each rounded to
@@ -15,7 +14,3 @@ QSize thumbnailSize(const QSize& picture, int maxSide);
 // white. Raises platform::Error with the loader's reason when the file cannot be read as a
 // picture or is too large to decode within the memory a decode may take.
 QImage MakeThumbnail(const QString& path, int maxSide = 128);
-
-// The value an image cell of the batch list keeps for a thumbnail; the image stays the
-// caller's.
-QVariant BitmapToImageValue(const QImage& Bitmap);

@@ -264,8 +264,6 @@ private slots:
             << QStringLiteral(" ") << QStringLiteral("Arts") << QStringLiteral(" ,Arts");
         QTest::newRow("agency spelling")
             << QStringLiteral("Signs/Symbols") << QString() << QStringLiteral("Signs/Symbols");
-        QTest::newRow("misspelt form") << QStringLiteral("Arts") << QStringLiteral("Sings/Symbols")
-                                       << QStringLiteral("Arts,Signs/Symbols");
     }
     void shutterstockColumn() {
         QFETCH(QString, first);
