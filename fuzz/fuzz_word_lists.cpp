@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 
+#include "common/AppPaths.h"
 #include "common/TextMarks.h"
 #include "platform/TextFile.h"
 #include "tagger/WordLists.h"
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray chosenBytes(reinterpret_cast<const char*>(data + 3 + listSize),
                                  qsizetype(size - 3 - listSize));
 
-    const QString listPath = folder().filePath(
-        QLatin1String(corrections ? wordlists::kDictionaryFile : wordlists::kBlacklistFile));
+    const QString listPath = folder().filePath(QLatin1String(
+        corrections ? common::GettyCorrectionsFileName : common::GettyBlacklistFileName));
     const QString chosenPath = folder().filePath(QStringLiteral("chosen.txt"));
     QFile::remove(listPath);
     if (listExists)

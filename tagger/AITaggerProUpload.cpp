@@ -32,7 +32,7 @@ QString TfrmTaggerPro::uploadImagePath() {
     // One upload picture per program, in a folder of its own: a second copy of the program
     // has its own, so neither sends nor deletes the other's picture.
     return QDir::toNativeSeparators(
-        QDir(common::scratchFolder()).filePath(QStringLiteral("AI_Input_Upload.jpg")));
+        QDir(common::scratchFolder()).filePath(QLatin1String(common::UploadImageFileName)));
 }
 
 int TfrmTaggerPro::uploadSizeLimit() const {

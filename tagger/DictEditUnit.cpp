@@ -224,7 +224,7 @@ void TfrmDictEditor::LoadDictionary() {
     tvDict->setUpdatesEnabled(false);
     const auto redraw = qScopeGuard([this] { tvDict->setUpdatesEnabled(true); });
     tvDict->rows()->setRows({});
-    const QString path = listPath(wordlists::kDictionaryFile);
+    const QString path = listPath(common::GettyCorrectionsFileName);
     if (!QFileInfo(path).isFile())
         return;
     QList<QStringList> rows;
@@ -243,7 +243,7 @@ void TfrmDictEditor::LoadBlacklist() {
     tvBlackList->setUpdatesEnabled(false);
     const auto redraw = qScopeGuard([this] { tvBlackList->setUpdatesEnabled(true); });
     tvBlackList->rows()->setRows({});
-    const QString path = listPath(wordlists::kBlacklistFile);
+    const QString path = listPath(common::GettyBlacklistFileName);
     if (!QFileInfo(path).isFile())
         return;
     QList<QStringList> rows;
@@ -267,7 +267,7 @@ void TfrmDictEditor::SaveDictionary() {
                      common::trimControls(rows->cell(row, colGetty)));
     }
     wordlists::sortWordList(lines);
-    writeOrRaise(listPath(wordlists::kDictionaryFile), lines);
+    writeOrRaise(listPath(common::GettyCorrectionsFileName), lines);
 }
 
 void TfrmDictEditor::SaveBlacklist() {
@@ -280,7 +280,7 @@ void TfrmDictEditor::SaveBlacklist() {
             lines.append(word);
     }
     wordlists::sortWordList(lines);
-    writeOrRaise(listPath(wordlists::kBlacklistFile), lines);
+    writeOrRaise(listPath(common::GettyBlacklistFileName), lines);
 }
 
 void TfrmDictEditor::edtWordKeyPress(QChar& Key) {
@@ -379,9 +379,9 @@ void TfrmDictEditor::btnUpdateBlacklistClick() {
 
 void TfrmDictEditor::mergeInto(bool corrections) {
     const QString path =
-        listPath(corrections ? wordlists::kDictionaryFile : wordlists::kBlacklistFile);
-    const QString backup =
-        listPath(corrections ? wordlists::kDictionaryBackup : wordlists::kBlacklistBackup);
+        listPath(corrections ? common::GettyCorrectionsFileName : common::GettyBlacklistFileName);
+    const QString backup = listPath(corrections ? common::GettyCorrectionsBackupFileName
+                                                : common::GettyBlacklistBackupFileName);
     const QStringList chosen = platform::Dialogs::instance().showFileDialog(OpenFileDialog1);
     if (chosen.isEmpty())
         return;

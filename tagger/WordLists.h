@@ -8,12 +8,6 @@
 
 namespace wordlists {
 
-// File names in the program folder.
-inline constexpr char kDictionaryFile[] = "GettyDict.txt";
-inline constexpr char kBlacklistFile[] = "GettyBlackList.txt";
-inline constexpr char kDictionaryBackup[] = "GettyDict.bak";
-inline constexpr char kBlacklistBackup[] = "GettyBlackList.bak";
-
 // What separates a source word from its correction.
 inline constexpr char kArrow[] = "->";
 
