@@ -122,19 +122,9 @@ public:
     // it on a worker thread, so it touches no widget.
     std::function<QByteArray(const QString& path, int maxSide)> batchUploadMaker;
 
-    // The title, description and keyword editing, shared with the main window's create card.
+    // The title, description and keyword editing, shared with the main window's create card;
+    // it answers the events of this window's editors itself.
     common::MetadataEditor* metadataEditor = nullptr;
-    // A key-press handler discards the typed character by setting Key to QChar().
-    void edtTitlePropertiesChange();
-    void cxMemo1PropertiesChange();
-    void cxRichEdit1PropertiesEditValueChanged();
-    void memKeywordsKeyPress(QChar& Key);
-    void memKeywordsExit();
-    void memKeywordsClick();
-    void memKeywordsDblClick();
-    void cxCheckEditKeyPress(QChar& Key);
-    void cxCheckEditPropertiesChange();
-    void cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers Shift);
 
     // --- One request to the AI service and its answer ---
     void cxButton5Click(); // "AI Tagging"
