@@ -51,8 +51,6 @@ public:
     MetadataEditor(const Controls& controls, std::function<TextLimits()> limits,
                    QObject* parent = nullptr);
 
-    const Controls& controls() const { return m_controls; }
-
     void UpdateTitleCounter();
     void UpdateDescriptionCounter();
     void UpdateKeywordCount();

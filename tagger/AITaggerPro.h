@@ -239,4 +239,6 @@ extern TfrmTaggerPro* frmTaggerPro;
 // Decodes a picture file, scales it down to MaxSide, encodes it as the upload JPEG and puts it
 // into the image box; an undecodable file leaves the box as it is and reports "Skip: " with
 // its name in the tagger's status bar.
+namespace tagger {
 void PrepareUploadImage(const QString& ImagePath, int MaxSide, platform::ImageBox* Image);
+}

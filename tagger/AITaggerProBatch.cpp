@@ -30,7 +30,7 @@ namespace {
 // Shows a row's category text in a category box: the item of that name, the name added to
 // the list when the list lacks it, or no selection for an empty text.
 void showCategoryText(QComboBox* combo, const QString& text) {
-    if (isNoCategoryText(text)) {
+    if (tagger::isNoCategoryText(text)) {
         combo->setCurrentIndex(-1);
         return;
     }
@@ -111,7 +111,7 @@ void TfrmTaggerPro::btnLoadImagesClick() {
         const QString& path = files.at(n - 1);
         // A picture that cannot be read ends the command here, before it leaves a row without
         // a picture or a path behind.
-        const QImage thumbnail = MakeThumbnail(path, 128);
+        const QImage thumbnail = tagger::MakeThumbnail(path, 128);
         batchList->appendPicture(thumbnail, path);
         dxStatusBar1->setPanelText(
             ActivityPanel, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
@@ -134,13 +134,13 @@ void TfrmTaggerPro::cxTableView1CellDblClick(int ARow, int /*AColumn*/, bool& AH
     ShutterCategory1->setCurrentIndex(-1);
     ShutterCategory2->setCurrentIndex(-1);
 
-    const BatchRowTexts row = batchList->row(ARow);
+    const tagger::BatchRowTexts row = batchList->row(ARow);
     if (row.fileName.isEmpty() || !QFileInfo::exists(row.fileName))
         return;
     fillEditors(row.title, row.description, row.keywords);
-    SelectCategoryItem(AdobeCategory, row.adobeCategory);
-    SelectCategoryItem(ShutterCategory1, row.shutterCategory1);
-    SelectCategoryItem(ShutterCategory2, row.shutterCategory2);
+    tagger::SelectCategoryItem(AdobeCategory, row.adobeCategory);
+    tagger::SelectCategoryItem(ShutterCategory1, row.shutterCategory1);
+    tagger::SelectCategoryItem(ShutterCategory2, row.shutterCategory2);
 
     FIsBatchProcessing = false;
     FCurrentBatchRowIndex = ARow;
@@ -170,7 +170,7 @@ void TfrmTaggerPro::cxTableView1KeyPress(QChar& Key) {
     const bool wasBatchProcessing = FIsBatchProcessing;
     FIsBatchProcessing = true;
     try {
-        const BatchRowTexts texts = batchList->row(row);
+        const tagger::BatchRowTexts texts = batchList->row(row);
         LoadImageForTagging(texts.fileName);
         fillEditors(texts.title, texts.description, texts.keywords);
         showCategoryText(AdobeCategory, texts.adobeCategory);

@@ -32,7 +32,7 @@ bool hasSelectedRow(const platform::TableView* grid) {
 // A row worth a block: each of its title, description and keywords holds more than blanks and
 // control characters.
 bool holdsBlockTexts(const tagger::BatchList& rows, int row) {
-    const BatchRowTexts texts = rows.row(row);
+    const tagger::BatchRowTexts texts = rows.row(row);
     return !common::isBlankOrControl(texts.title) && !common::isBlankOrControl(texts.description) &&
            !common::isBlankOrControl(texts.keywords);
 }
@@ -42,7 +42,7 @@ bool holdsBlockTexts(const tagger::BatchList& rows, int row) {
 void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindow,
                     common::SummaryWriter& out, int row) {
     const tagger::BatchList& rows = *form.batchList;
-    const BatchRowTexts texts = rows.row(row);
+    const tagger::BatchRowTexts texts = rows.row(row);
     const int agency = form.AgencyCombo->itemIndex();
     out.separator();
     mainWindow.showCreateCard();

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace tagger {
+
 namespace {
 
 // Index of the character that ends the folder part of a path cell, or -1 when it has none.
@@ -156,3 +158,5 @@ QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown) {
                            "the CSV files again.");
     return text;
 }
+
+} // namespace tagger

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tagger {
+
 // The lines of the three files, header first: the two UTF-8 files as text, before any
 // encoding; the Getty file as its bytes in the Windows code page, every line ending in CR LF.
 struct CsvUploadLines {
@@ -61,3 +63,5 @@ QList<InexactGettyName> inexactGettyNames(const QList<BatchRowTexts>& rows);
 // success box: which rows (numbered from 1), each name and what was written, and what to do.
 // At most `shown` rows are listed, then how many more there are.
 QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown = 15);
+
+} // namespace tagger

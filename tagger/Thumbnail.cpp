@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QTransform>
 
+namespace tagger {
+
 namespace {
 
 // numerator / denominator rounded to the nearest whole number, an exact half to the even one.
@@ -67,3 +69,5 @@ QImage MakeThumbnail(const QString& path, int maxSide) {
     }
     return picture.convertToFormat(QImage::Format_RGB888);
 }
+
+} // namespace tagger

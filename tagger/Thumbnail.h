@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+namespace tagger {
+
 // The side lengths of a thumbnail whose longer side is at most maxSide: the picture's size
 // times the smaller of maxSide/width and maxSide/height (never more than 1), each rounded to
 // the nearest whole number with an exact half going to the even one; never below 1 pixel.
@@ -14,3 +16,5 @@ QSize thumbnailSize(const QSize& picture, int maxSide);
 // white. Raises platform::Error with the loader's reason when the file cannot be read as a
 // picture or is too large to decode within the memory a decode may take.
 QImage MakeThumbnail(const QString& path, int maxSide = 128);
+
+} // namespace tagger

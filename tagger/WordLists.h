@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace wordlists {
+namespace tagger {
 
 // What separates a source word from its correction.
 inline constexpr char kArrow[] = "->";
@@ -24,4 +24,4 @@ void sortWordList(QStringList& lines);
 // that repeats in chosen once. Returns how many lines were appended.
 int mergeWordList(QStringList& list, const QStringList& chosen, bool correctionsOnly);
 
-} // namespace wordlists
+} // namespace tagger

@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(list.row(0).shutterCategory1, kept);
         QCOMPARE(list.data(list.index(0, BatchList::ShutterCategory1Column)).toString(), kept);
 
-        QVERIFY(writeCsvUploadFiles(list.rows(), QDate(2026, 3, 7)));
+        QVERIFY(tagger::writeCsvUploadFiles(list.rows(), QDate(2026, 3, 7)));
         const QByteArray shutter = folder.read(QStringLiteral("CSV/ShutterCSV.csv"));
         QVERIFY2(shutter.contains(",\"" + kept.toUtf8() + "\",No,No,No\r\n"), shutter.constData());
     }
