@@ -62,7 +62,7 @@ QString CsvQuote(const QString& text) {
 int adobeCategoryNumber(const QString& text) {
     // Only Adobe Stock's own categories have a number the agency takes; a text the combo
     // picked up from an answer is no category of theirs and leaves the cell empty.
-    const QStringList& names = tagger::adobeStockCategories();
+    const QStringList& names = adobeStockCategories();
     for (int i = 0; i < names.size(); ++i) {
         if (text.compare(names.at(i), Qt::CaseInsensitive) == 0)
             return i + 1;

@@ -125,6 +125,12 @@ private slots:
         QCOMPARE(list.findFileName(QStringLiteral("a.jpg")), 0);
         QCOMPARE(list.findFileName(QStringLiteral("two/b.jpg")), -1);
         QCOMPARE(list.findFileName(QStringLiteral("c.jpg")), -1);
+        // Only the categories are mended by hand in the grid.
+        for (int column = 0; column < BatchList::ColumnCount; ++column) {
+            const bool category = column >= BatchList::AdobeCategoryColumn &&
+                                  column <= BatchList::ShutterCategory2Column;
+            QCOMPARE(bool(list.flags(list.index(0, column)) & Qt::ItemIsEditable), category);
+        }
         list.removeRows(0, 2);
         QCOMPARE(list.findFileName(QStringLiteral("b.jpg")), 0);
         QCOMPARE(list.row(0).fileName, QStringLiteral("/three/b.jpg"));
