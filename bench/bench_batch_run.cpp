@@ -23,6 +23,7 @@
 
 #include "platform/TableView.h"
 #include "tagger/AITaggerPro.h"
+#include "tagger/BatchList.h"
 #include "tagger/UploadImage.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ void clearTags(TfrmTaggerPro* t) {
 int taggedRows(const TfrmTaggerPro* t) {
     int count = 0;
     for (int row = 0; row < t->cxTableView1->recordCount(); ++row)
-        count += t->batchKeywordsEmpty(row) ? 0 : 1;
+        count += t->batchList->keywordsEmpty(row) ? 0 : 1;
     return count;
 }
 

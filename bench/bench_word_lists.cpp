@@ -107,7 +107,7 @@ int childMerge(const QString& listPath, const QString& chosenPath, const QString
         std::fprintf(stderr, "cannot read: %s\n", qPrintable(error));
         return 1;
     }
-    const int taken = wordlists::mergeWordList(list, chosen, corrections);
+    const int taken = tagger::mergeWordList(list, chosen, corrections);
     if (!platform::writeTextLines(outPath, list, platform::TextEncoding::Utf8, &error)) {
         std::fprintf(stderr, "cannot write: %s\n", qPrintable(error));
         return 1;

@@ -4,6 +4,24 @@
 
 namespace common {
 
+// The files the program keeps in its own folder, by name.
+inline constexpr char SettingsFileName[] = "SpellIni.ini"; // both windows' settings
+inline constexpr char HelpFileName[] = "Help.chm";
+inline constexpr char SpellWordsFileName[] = "en_US.dic";
+inline constexpr char SpellAffixFileName[] = "en_US.aff";
+inline constexpr char UserDictionaryFileName[] = "User.dic";
+inline constexpr char GettyCorrectionsFileName[] = "GettyDict.txt";
+inline constexpr char GettyBlacklistFileName[] = "GettyBlackList.txt";
+// The word lists as they were before the last merge.
+inline constexpr char GettyCorrectionsBackupFileName[] = "GettyDict.bak";
+inline constexpr char GettyBlacklistBackupFileName[] = "GettyBlackList.bak";
+// Held open in place of the database while its file is replaced.
+inline constexpr char ReopenPlaceholderFileName[] = "TempReopenDB.db";
+// The database when the settings name none, in the database folder.
+inline constexpr char DefaultDatabaseFileName[] = "KeywordsDB.db";
+// The picture that goes to the AI service, in the scratch folder.
+inline constexpr char UploadImageFileName[] = "AI_Input_Upload.jpg";
+
 // The folder of the executable, with a trailing separator. Every file the program keeps
 // beside itself (settings, dictionaries, help, the default database folder) hangs off it.
 QString programFolder();

@@ -1,6 +1,7 @@
 #include "common/MetadataEditor.h"
 
 #include "common/TextMarks.h"
+#include "platform/ControlEvents.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 
@@ -92,6 +93,28 @@ MetadataEditor::MetadataEditor(const Controls& controls, std::function<TextLimit
         m_lastKeywordText = std::move(text);
         emit keywordValueChanged();
     });
+    wireControls();
+}
+
+void MetadataEditor::wireControls() {
+    const Controls& c = m_controls;
+    platform::connectHandler(c.title, &QLineEdit::textChanged, this,
+                             &MetadataEditor::UpdateTitleCounter);
+    platform::connectHandler(c.description, &QPlainTextEdit::textChanged, this,
+                             &MetadataEditor::UpdateDescriptionCounter);
+    platform::connectHandler(this, &MetadataEditor::keywordValueChanged, this,
+                             &MetadataEditor::UpdateKeywordCount);
+    platform::onKeyPress(c.keywords, this, &MetadataEditor::BlockSeparatorsAtLimit);
+    platform::onExit(c.keywords, this, &MetadataEditor::ShowLimitWhenKeywordsEmpty);
+    platform::connectHandler(c.keywords, &platform::RichEdit::clicked, this,
+                             &MetadataEditor::ClearKeywordHighlights);
+    platform::connectHandler(c.keywords, &platform::RichEdit::doubleClicked, this,
+                             &MetadataEditor::HighlightClickedKeyword);
+    platform::onKeyPress(c.checkField, this, &MetadataEditor::FilterCheckWordKey);
+    platform::connectHandler(c.checkField, &QLineEdit::textChanged, this,
+                             &MetadataEditor::HighlightCheckWord);
+    platform::onKeyUp(c.checkField, this,
+                      [this](int& Key, Qt::KeyboardModifiers) { AppendCheckedKeyword(Key); });
 }
 
 QTextCharFormat MetadataEditor::keywordBoxFormat() {

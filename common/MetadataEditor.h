@@ -33,8 +33,8 @@ int countKeywords(const QString& keywords);
 QString appendKeyword(const QString& keywords, const QString& word);
 
 // The editing of one image's title, description and keyword list with their counters and
-// the "Add and check" field. Each window binds one to its own controls and calls these
-// operations from its event handlers.
+// the "Add and check" field. Each window binds one to its own controls; it answers their
+// events itself, with the operations below, which the windows may also call.
 class MetadataEditor : public QObject {
     Q_OBJECT
 public:
@@ -50,8 +50,6 @@ public:
 
     MetadataEditor(const Controls& controls, std::function<TextLimits()> limits,
                    QObject* parent = nullptr);
-
-    const Controls& controls() const { return m_controls; }
 
     void UpdateTitleCounter();
     void UpdateDescriptionCounter();
@@ -83,6 +81,8 @@ signals:
 private:
     // Resets the whole keyword box to its own format; the caret goes to `caret`.
     void resetKeywordBox(int caret);
+    // Connects the controls' events to the operations above.
+    void wireControls();
     void setKeywordText(const QString& text);
     static void colourCounter(QLabel* counter, bool red);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AppPaths.h"
+
 #include <QString>
 
 namespace platform {
@@ -7,9 +9,6 @@ class IniFile;
 }
 
 namespace common {
-
-// The one file in which settings outlast a run; both windows read and write their own keys.
-inline constexpr char SettingsFileName[] = "SpellIni.ini";
 
 // The settings file in a program folder given with its trailing separator; an empty folder
 // stands for the program folder itself.

@@ -40,11 +40,11 @@ class Reference {
 public:
     explicit Reference(const QString& text) : m_s(text) {}
 
-    std::optional<std::vector<JsonMember>> read() {
+    std::optional<std::vector<tagger::JsonMember>> read() {
         skipBlanks();
         if (!at(u'{'))
             return std::nullopt;
-        std::vector<JsonMember> members;
+        std::vector<tagger::JsonMember> members;
         // Containers open below the top object: true for an object, false for an array.
         std::vector<bool> stack;
         ++m_i;
@@ -64,15 +64,15 @@ public:
                 return std::nullopt;
             ++m_i;
             skipBlanks();
-            JsonMember member;
+            tagger::JsonMember member;
             member.name = *name;
             if (at(u'{') || at(u'[')) {
                 const bool isObject = at(u'{');
-                member.kind = isObject ? JsonKind::Object : JsonKind::Array;
+                member.kind = isObject ? tagger::JsonKind::Object : tagger::JsonKind::Array;
                 if (!container(member, isObject, stack))
                     return std::nullopt;
             } else {
-                std::optional<std::pair<JsonKind, QString>> v = scalar();
+                std::optional<std::pair<tagger::JsonKind, QString>> v = scalar();
                 if (!v)
                     return std::nullopt;
                 member.kind = v->first;
@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    std::optional<std::vector<JsonMember>> finish(std::vector<JsonMember> members) {
+    std::optional<std::vector<tagger::JsonMember>> finish(std::vector<tagger::JsonMember> members) {
         skipBlanks();
         if (m_i != m_s.size())
             return std::nullopt;
@@ -109,7 +109,7 @@ private:
 
     // One value of a member, from its opening bracket to its closing one; the items of an
     // array member are kept.
-    bool container(JsonMember& member, bool isObject, std::vector<bool>& stack) {
+    bool container(tagger::JsonMember& member, bool isObject, std::vector<bool>& stack) {
         stack.clear();
         stack.push_back(isObject);
         ++m_i;
@@ -158,7 +158,7 @@ private:
                 expectValue = true;
                 continue;
             }
-            std::optional<std::pair<JsonKind, QString>> v = scalar();
+            std::optional<std::pair<tagger::JsonKind, QString>> v = scalar();
             if (!v)
                 return false;
             if (itemOfMember)
@@ -169,16 +169,16 @@ private:
         return true;
     }
 
-    std::optional<std::pair<JsonKind, QString>> scalar() {
+    std::optional<std::pair<tagger::JsonKind, QString>> scalar() {
         if (at(u'"')) {
             std::optional<QString> s = string();
             if (!s)
                 return std::nullopt;
-            return std::make_pair(JsonKind::String, *s);
+            return std::make_pair(tagger::JsonKind::String, *s);
         }
-        for (const auto& [word, kind] :
-             {std::pair{u"true", JsonKind::Boolean}, std::pair{u"false", JsonKind::Boolean},
-              std::pair{u"null", JsonKind::Null}}) {
+        for (const auto& [word, kind] : {std::pair{u"true", tagger::JsonKind::Boolean},
+                                         std::pair{u"false", tagger::JsonKind::Boolean},
+                                         std::pair{u"null", tagger::JsonKind::Null}}) {
             const QString w = QString::fromUtf16(word);
             if (QStringView(m_s).mid(m_i, w.size()) == w) {
                 m_i += w.size();
@@ -188,7 +188,7 @@ private:
         return number();
     }
 
-    std::optional<std::pair<JsonKind, QString>> number() {
+    std::optional<std::pair<tagger::JsonKind, QString>> number() {
         const qsizetype start = m_i;
         if (at(u'-'))
             ++m_i;
@@ -216,7 +216,7 @@ private:
             while (m_i < m_s.size() && isDigit(m_s.at(m_i)))
                 ++m_i;
         }
-        return std::make_pair(JsonKind::Number, m_s.mid(start, m_i - start));
+        return std::make_pair(tagger::JsonKind::Number, m_s.mid(start, m_i - start));
     }
 
     // A \u escape's code unit at m_i (just after "\u"), or -1.
@@ -291,13 +291,13 @@ private:
     qsizetype m_i = 0;
 };
 
-QString kindName(JsonKind kind) {
+QString kindName(tagger::JsonKind kind) {
     // In the order of JsonKind.
     static const char* const names[] = {"null", "boolean", "number", "string", "object", "array"};
     return QLatin1String(names[int(kind)]);
 }
 
-QString describe(const JsonMember& m) {
+QString describe(const tagger::JsonMember& m) {
     return QStringLiteral("%1 (%2) = %3 [%4]")
         .arg(fuzz::excerpt(m.name), kindName(m.kind), fuzz::excerpt(m.text),
              fuzz::excerpt(m.items.join(QStringLiteral("|"))));
@@ -310,10 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     // The answer handler's road: the object cut out of the reply, then parsed.
-    const QString text = ExtractJsonObjectText(reply);
-    JsonReplyObject obj;
-    const bool parsed = parseJsonReplyObject(text, obj);
-    const std::optional<std::vector<JsonMember>> expected = Reference(text).read();
+    const QString text = tagger::ExtractJsonObjectText(reply);
+    tagger::JsonReplyObject obj;
+    const bool parsed = tagger::parseJsonReplyObject(text, obj);
+    const std::optional<std::vector<tagger::JsonMember>> expected = Reference(text).read();
     FUZZ_CHECK(parsed == expected.has_value(),
                QStringLiteral("parsed: %1, valid JSON object: %2\ntext: %3")
                    .arg(parsed)
@@ -329,8 +329,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    .arg(expected->size())
                    .arg(fuzz::excerpt(text)));
     for (size_t i = 0; i < obj.members.size(); ++i) {
-        const JsonMember& got = obj.members[i];
-        const JsonMember& want = (*expected)[i];
+        const tagger::JsonMember& got = obj.members[i];
+        const tagger::JsonMember& want = (*expected)[i];
         FUZZ_CHECK(got.name == want.name && got.kind == want.kind && got.text == want.text &&
                        got.items == want.items,
                    QStringLiteral("member %1: got %2, expected %3\ntext: %4")
@@ -338,13 +338,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        .arg(describe(got), describe(want), fuzz::excerpt(text)));
     }
     // The lookups the handler makes run on whatever the reply held.
-    FindJsonValue(obj, QStringLiteral("title"), QStringLiteral("Title"));
-    FindJsonValue(obj, QStringLiteral("adobe_category"), QStringLiteral("Adobe_Category"));
-    FindJsonValue(obj, QStringLiteral("shutterstock_category_2"), QStringLiteral("Shutter2"));
-    jsonKeywordsText(obj);
+    tagger::FindJsonValue(obj, QStringLiteral("title"), QStringLiteral("Title"));
+    tagger::FindJsonValue(obj, QStringLiteral("adobe_category"), QStringLiteral("Adobe_Category"));
+    tagger::FindJsonValue(obj, QStringLiteral("shutterstock_category_2"),
+                          QStringLiteral("Shutter2"));
+    tagger::jsonKeywordsText(obj);
     // The categories only ever add to what an answer lacks, after the other parts.
-    const QStringList lacking = missingAnswerParts(obj, false);
-    const QStringList lackingWithCategories = missingAnswerParts(obj, true);
+    const QStringList lacking = tagger::missingAnswerParts(obj, false);
+    const QStringList lackingWithCategories = tagger::missingAnswerParts(obj, true);
     FUZZ_CHECK(lackingWithCategories.mid(0, lacking.size()) == lacking &&
                    lackingWithCategories.size() - lacking.size() <= 3,
                QStringLiteral("missing parts %1 / %2\ntext: %3")

@@ -48,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString shoot = folder().path() + QStringLiteral("/shoot/");
     QDir(shoot).removeRecursively();
 
-    QList<BatchRowTexts> rows;
+    QList<tagger::BatchRowTexts> rows;
     for (qsizetype at = 0; at < pieces.size(); at += 7) {
         QString name = pieces.value(at);
         name.remove(u'/').remove(u'\\');
-        rows << BatchRowTexts{shoot + name,         pieces.value(at + 1), pieces.value(at + 2),
-                              pieces.value(at + 3), pieces.value(at + 4), pieces.value(at + 5),
-                              pieces.value(at + 6)};
+        rows << tagger::BatchRowTexts{
+            shoot + name,         pieces.value(at + 1), pieces.value(at + 2), pieces.value(at + 3),
+            pieces.value(at + 4), pieces.value(at + 5), pieces.value(at + 6)};
     }
     const QDate date(2026, 3, 7);
-    if (!writeCsvUploadFiles(rows, date))
+    if (!tagger::writeCsvUploadFiles(rows, date))
         fuzz::fail(__FILE__, __LINE__, "files written", QString::number(rows.size()));
     const UploadCells expected = expectedUploadCells(rows, date);
     const UploadCells got = readUploadFiles(shoot + QStringLiteral("CSV/"));

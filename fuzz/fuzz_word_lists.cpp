@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 
+#include "common/AppPaths.h"
 #include "common/TextMarks.h"
 #include "platform/TextFile.h"
 #include "tagger/WordLists.h"
@@ -56,7 +57,7 @@ QString shown(const QList<QPair<QString, QString>>& rows) {
 // The rows a list file gives the editor: (word, correction) pairs, or words alone.
 using Rows = QList<QPair<QString, QString>>;
 Rows rowsOf(const QStringList& lines, bool corrections) {
-    const QLatin1String arrow(wordlists::kArrow);
+    const QLatin1String arrow(tagger::kArrow);
     Rows rows;
     for (const QString& line : lines) {
         if (corrections) {
@@ -80,8 +81,8 @@ Rows rowsOf(const QStringList& lines, bool corrections) {
 QStringList savedLines(const Rows& rows, bool corrections) {
     QStringList lines;
     for (const auto& [word, correction] : rows)
-        lines << (corrections ? word + QLatin1String(wordlists::kArrow) + correction : word);
-    wordlists::sortWordList(lines);
+        lines << (corrections ? word + QLatin1String(tagger::kArrow) + correction : word);
+    tagger::sortWordList(lines);
     return lines;
 }
 
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray chosenBytes(reinterpret_cast<const char*>(data + 3 + listSize),
                                  qsizetype(size - 3 - listSize));
 
-    const QString listPath = folder().filePath(
-        QLatin1String(corrections ? wordlists::kDictionaryFile : wordlists::kBlacklistFile));
+    const QString listPath = folder().filePath(QLatin1String(
+        corrections ? common::GettyCorrectionsFileName : common::GettyBlacklistFileName));
     const QString chosenPath = folder().filePath(QStringLiteral("chosen.txt"));
     QFile::remove(listPath);
     if (listExists)
@@ -117,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList old = listExists ? readLines(listPath) : QStringList();
     const QStringList chosen = readLines(chosenPath);
     QStringList merged = old;
-    const int taken = wordlists::mergeWordList(merged, chosen, corrections);
+    const int taken = tagger::mergeWordList(merged, chosen, corrections);
     QString error;
     if (!platform::writeTextLines(listPath, merged, platform::TextEncoding::Utf8, &error))
         fuzz::fail(__FILE__, __LINE__, "list written", error);
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList added = merged.mid(old.size());
     for (const QString& line : added) {
         FUZZ_CHECK(!line.isEmpty() && line == common::trimControls(line), context);
-        FUZZ_CHECK(!corrections || line.contains(QLatin1String(wordlists::kArrow)), context);
+        FUZZ_CHECK(!corrections || line.contains(QLatin1String(tagger::kArrow)), context);
         FUZZ_CHECK(chosen.contains(line) || std::any_of(chosen.begin(), chosen.end(),
                                                         [&](const QString& c) {
                                                             return common::trimControls(c) == line;
@@ -140,19 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (merged.size() <= 300 && chosen.size() <= 300) {
         for (qsizetype i = old.size(); i < merged.size(); ++i) {
             for (qsizetype j = 0; j < i; ++j)
-                FUZZ_CHECK(wordlists::compareWords(merged[i], merged[j]) != 0,
+                FUZZ_CHECK(tagger::compareWords(merged[i], merged[j]) != 0,
                            QStringLiteral("%1 equals %2\n%3")
                                .arg(fuzz::excerpt(merged[i]), fuzz::excerpt(merged[j]), context));
         }
         for (const QString& raw : chosen) {
             const QString line = common::trimControls(raw);
-            if (line.isEmpty() || (corrections && !line.contains(QLatin1String(wordlists::kArrow))))
+            if (line.isEmpty() || (corrections && !line.contains(QLatin1String(tagger::kArrow))))
                 continue;
-            FUZZ_CHECK(std::any_of(
-                           merged.begin(), merged.end(),
-                           [&](const QString& m) { return wordlists::compareWords(m, line) == 0; }),
-                       QStringLiteral("%1 neither taken nor present\n%2")
-                           .arg(fuzz::excerpt(line), context));
+            FUZZ_CHECK(
+                std::any_of(merged.begin(), merged.end(),
+                            [&](const QString& m) { return tagger::compareWords(m, line) == 0; }),
+                QStringLiteral("%1 neither taken nor present\n%2")
+                    .arg(fuzz::excerpt(line), context));
         }
     }
 
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Rows rows = rowsOf(reread, corrections);
     const QStringList saved = savedLines(rows, corrections);
     for (qsizetype i = 1; i < saved.size(); ++i)
-        FUZZ_CHECK(wordlists::compareWords(saved[i - 1], saved[i]) <= 0,
+        FUZZ_CHECK(tagger::compareWords(saved[i - 1], saved[i]) <= 0,
                    QStringLiteral("out of order: %1 before %2")
                        .arg(fuzz::excerpt(saved[i - 1]), fuzz::excerpt(saved[i])));
     if (!platform::writeTextLines(listPath, saved, platform::TextEncoding::Utf8, &error))

@@ -182,18 +182,8 @@ public:
     void dxBarLargeButton5Click();
     void dxBarLargeButton7Click();
 
-    // Keyword editor. A key-press handler discards the typed character by setting Key to
-    // QChar(); a key-down handler consumes the key by setting Key to 0.
-    void cxTextEdit1PropertiesChange();
-    void cxMemo1PropertiesChange();
-    void cxRichEdit1PropertiesEditValueChanged();
-    void cxRichEdit1KeyPress(QChar& Key);
-    void cxRichEdit1Exit();
-    void cxRichEdit1Click();
-    void cxRichEdit1DblClick();
-    void cxCheckEditKeyPress(QChar& Key);
-    void cxCheckEditPropertiesChange();
-    void cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    // Key filters of the batch title and tags boxes (metadataEditor answers the keyword
+    // editor's own events). Setting Key to QChar() discards the typed character.
     void cxTextEdit2KeyPress(QChar& Key);
     void cxTextEdit3KeyPress(QChar& Key);
 

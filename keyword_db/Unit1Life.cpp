@@ -49,7 +49,7 @@ int toWholeNumber(const QString& text) {
 void TForm1::FormCreate() {
     SummaryStream = new QBuffer;
     SummaryStream->open(QIODevice::ReadWrite);
-    qApp->setProperty("HelpFile", common::programFolder() + QStringLiteral("Help.chm"));
+    qApp->setProperty("HelpFile", common::programFolder() + QLatin1String(common::HelpFileName));
     APIKey = QString();
     setWindowTitle(QStringLiteral("Quillmark"));
     dxBarLargeButtonAI->setVisible(true);
@@ -77,7 +77,7 @@ void TForm1::FormShow() {
         APIKey = QLatin1String(settings::GeminiKey.fallback);
 
     // Database: the default file in the DB folder unless the settings name another one.
-    QString dbPath = databaseFolder() + QStringLiteral("KeywordsDB.db");
+    QString dbPath = databaseFolder() + QLatin1String(common::DefaultDatabaseFileName);
     if (settings::exists(ini, settings::DatabaseFileName)) {
         const QString stored = settings::read(ini, settings::DatabaseFileName);
         if (!stored.isEmpty())
@@ -159,9 +159,9 @@ void TForm1::FormShow() {
         DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID);
 
     cxGrid1->setFocus();
-    qApp->setProperty(
-        "HelpFile",
-        QFileInfo(common::programFolder() + QStringLiteral("Help.chm")).absoluteFilePath());
+    qApp->setProperty("HelpFile",
+                      QFileInfo(common::programFolder() + QLatin1String(common::HelpFileName))
+                          .absoluteFilePath());
 }
 
 bool TForm1::summaryMayBeLost() {

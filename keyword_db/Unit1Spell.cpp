@@ -17,8 +17,9 @@
 void TForm1::buildSpellChecker() {
     dxSpellChecker1 = new platform::SpellChecker(common::programFolder(), this);
     dxSpellChecker1->setObjectName(QStringLiteral("dxSpellChecker1"));
-    dxSpellChecker1->setDictionaryFiles(QStringLiteral("en_US.dic"), QStringLiteral("en_US.aff"));
-    dxSpellChecker1->setUserDictionaryFile(QStringLiteral("User.dic"));
+    dxSpellChecker1->setDictionaryFiles(QLatin1String(common::SpellWordsFileName),
+                                        QLatin1String(common::SpellAffixFileName));
+    dxSpellChecker1->setUserDictionaryFile(QLatin1String(common::UserDictionaryFileName));
     // The handler fills in an out-argument, so it must run inside the emit.
     platform::connectHandler(dxSpellChecker1, &platform::SpellChecker::CheckAsYouTypeStart, this,
                              &TForm1::dxSpellChecker1CheckAsYouTypeStart, Qt::DirectConnection);

@@ -459,7 +459,7 @@ void CloudAI::deliver(const Outcome& outcome) {
     {
         Response response;
         if (outcome.readable)
-            response.Content = outcome.text.split(QLatin1Char('\n'));
+            response.Text = outcome.text;
         emit Executed(outcome.readable ? &response : nullptr, outcome.status, outcome.httpResult);
     }
     if (!alive)

@@ -22,9 +22,7 @@ public:
 
     // What the service answered, handed to Executed for a 2xx answer whose body could be read.
     struct Response {
-        QStringList Content; // the model's reply text, its text parts joined, as lines
-        // Content as one text, exactly as the model gave it.
-        QString text() const { return Content.join(QLatin1Char('\n')); }
+        QString Text; // the model's reply text, its text parts joined, exactly as it gave them
     };
     struct RequestResult {
         bool Success = false; // exactly for 200, 201, 202 and 204

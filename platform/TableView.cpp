@@ -89,7 +89,9 @@ void TableColumn::setVisible(bool visible) {
     m_view->setColumnHidden(m_index, !visible);
 }
 
-TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandardItemModel(this)) {
+TableView::TableView(QWidget* parent)
+    : QTableView(parent), m_model(new QStandardItemModel(this)),
+      m_ownCells(static_cast<QStandardItemModel*>(m_model)) {
     setModel(m_model);
     setItemDelegate(new CellDelegate(this, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,13 +115,23 @@ TableView::TableView(QWidget* parent) : QTableView(parent), m_model(new QStandar
             });
 }
 
+void TableView::showRows(QAbstractItemModel* rows) {
+    if (!rows || rows == m_model)
+        return;
+    setModel(rows);
+    delete m_ownCells;
+    m_ownCells = nullptr;
+    m_model = rows;
+}
+
 TableColumn* TableView::addColumn(const QString& name, const QString& caption, int width,
                                   TableColumn::Kind kind, bool editable) {
     const int index = int(m_columns.size());
     auto* column = new TableColumn(this, index, caption, kind, editable);
     column->setObjectName(name);
     m_columns.append(column);
-    m_model->setColumnCount(index + 1);
+    if (m_ownCells)
+        m_ownCells->setColumnCount(index + 1);
     m_model->setHeaderData(index, Qt::Horizontal, caption);
     setColumnWidth(index, width);
     return column;
@@ -130,6 +142,10 @@ int TableView::recordCount() const {
 }
 
 int TableView::appendRecord() {
+    if (!m_ownCells) {
+        const int row = m_model->rowCount();
+        return m_model->insertRows(row, 1) ? row : -1;
+    }
     QList<QStandardItem*> items;
     for (const TableColumn* column : m_columns) {
         auto* item = new QStandardItem;
@@ -139,7 +155,7 @@ int TableView::appendRecord() {
         item->setFlags(flags);
         items << item;
     }
-    m_model->appendRow(items);
+    m_ownCells->appendRow(items);
     const int row = m_model->rowCount() - 1;
     m_model->setHeaderData(row, Qt::Vertical, QString());
     return row;
@@ -157,13 +173,13 @@ void TableView::clearRecords() {
 QVariant TableView::value(int row, const TableColumn* column) const {
     if (!column || row < 0 || row >= recordCount())
         return QVariant();
-    return m_model->item(row, column->index())->data(Qt::DisplayRole);
+    return m_model->index(row, column->index()).data(Qt::DisplayRole);
 }
 
 void TableView::setValue(int row, const TableColumn* column, const QVariant& value) {
     if (!column || row < 0 || row >= recordCount())
         return;
-    m_model->item(row, column->index())->setData(value, Qt::DisplayRole);
+    m_model->setData(m_model->index(row, column->index()), value, Qt::EditRole);
 }
 
 bool TableView::hasValue(int row, const TableColumn* column) const {

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVariant>
 
+class QAbstractItemModel;
 class QStandardItemModel;
 
 namespace platform {
@@ -48,11 +49,17 @@ private:
 
 // A grid whose rows the program adds and removes itself. A cell either holds a value (a text,
 // an empty one included, or a picture) or holds nothing. Whole rows are selected, one at a
-// time; the user cannot sort.
+// time; the user cannot sort. The grid keeps its cells itself unless it is given a model of
+// the program's own to show.
 class TableView : public QTableView {
     Q_OBJECT
 public:
     explicit TableView(QWidget* parent = nullptr);
+
+    // Shows rows that `rows` keeps, in place of the grid's own cells; before any column is
+    // added. The model names which cells may be edited, and takes the column captions the
+    // grid gives it.
+    void showRows(QAbstractItemModel* rows);
 
     TableColumn* addColumn(const QString& name, const QString& caption, int width,
                            TableColumn::Kind kind = TableColumn::Kind::Text, bool editable = false);
@@ -77,8 +84,6 @@ public:
     void beginUpdate();
     void endUpdate();
 
-    QStandardItemModel* itemModel() const { return m_model; }
-
     // Writes what the cell editor holds into its cell and closes it; nothing when no cell is
     // being edited.
     void commitPendingEdit();
@@ -98,7 +103,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QStandardItemModel* m_model;
+    QAbstractItemModel* m_model;
+    QStandardItemModel* m_ownCells; // null while another model is shown
     QList<TableColumn*> m_columns;
     int m_updateDepth = 0;
     bool m_keyboardDeleting = false;

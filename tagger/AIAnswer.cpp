@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tagger {
+
 QString ExtractJsonObjectText(const QString& text) {
     const int first = text.indexOf(QLatin1Char('{'));
     const int last = text.lastIndexOf(QLatin1Char('}'));
@@ -398,3 +400,5 @@ void SelectCategoryItem(QComboBox* combo, const QString& text) {
     }
     combo->setCurrentIndex(index);
 }
+
+} // namespace tagger

@@ -6,6 +6,8 @@
 
 class QComboBox;
 
+namespace tagger {
+
 // The tagger's reading of an AI answer: the JSON object cut out of the reply text, looked up
 // under tolerant member names, and category texts matched against the category boxes.
 
@@ -58,3 +60,5 @@ int categoryItemIndex(const QStringList& items, const QString& text);
 // Selects the item categoryItemIndex gives in combo; appends text as a new item and selects
 // it when there is none. A value that names no category selects nothing and appends nothing.
 void SelectCategoryItem(QComboBox* combo, const QString& text);
+
+} // namespace tagger

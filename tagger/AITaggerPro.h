@@ -2,7 +2,6 @@
 
 #include "platform/CloudAI.h"
 #include "platform/Dialogs.h"
-#include "tagger/BatchRowTexts.h"
 #include "tagger/TaggerLayout.h"
 
 #include <QImage>
@@ -123,19 +122,9 @@ public:
     // it on a worker thread, so it touches no widget.
     std::function<QByteArray(const QString& path, int maxSide)> batchUploadMaker;
 
-    // The title, description and keyword editing, shared with the main window's create card.
+    // The title, description and keyword editing, shared with the main window's create card;
+    // it answers the events of this window's editors itself.
     common::MetadataEditor* metadataEditor = nullptr;
-    // A key-press handler discards the typed character by setting Key to QChar().
-    void edtTitlePropertiesChange();
-    void cxMemo1PropertiesChange();
-    void cxRichEdit1PropertiesEditValueChanged();
-    void memKeywordsKeyPress(QChar& Key);
-    void memKeywordsExit();
-    void memKeywordsClick();
-    void memKeywordsDblClick();
-    void cxCheckEditKeyPress(QChar& Key);
-    void cxCheckEditPropertiesChange();
-    void cxCheckEditKeyUp(int& Key, Qt::KeyboardModifiers Shift);
 
     // --- One request to the AI service and its answer ---
     void cxButton5Click(); // "AI Tagging"
@@ -172,11 +161,6 @@ public:
     void Cleartags1Click();
     void Clearlist1Click();
 
-    // Reading batch-list rows: an empty cell gives an empty text.
-    BatchRowTexts batchRowTexts(int row) const;
-    QString batchCellText(int row, const platform::TableColumn* column) const;
-    // No keywords yet: no value, or nothing but characters up to code 32.
-    bool batchKeywordsEmpty(int row) const;
     // The focused row when it is selected, else -1.
     int selectedBatchRow() const;
 
@@ -208,7 +192,6 @@ private:
     void returnToIdle();
     void deleteTagCacheFile();
     void fillEditors(const QString& title, const QString& description, const QString& keywords);
-    void clearAnswerCells(int row);
     // Keeps the awaited row's index right when rows are removed from the batch list.
     void followAwaitedRow(int first, int last);
     // Lets pending events run once; false once the program is ending.
@@ -256,4 +239,6 @@ extern TfrmTaggerPro* frmTaggerPro;
 // Decodes a picture file, scales it down to MaxSide, encodes it as the upload JPEG and puts it
 // into the image box; an undecodable file leaves the box as it is and reports "Skip: " with
 // its name in the tagger's status bar.
+namespace tagger {
 void PrepareUploadImage(const QString& ImagePath, int MaxSide, platform::ImageBox* Image);
+}

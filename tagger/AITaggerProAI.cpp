@@ -14,7 +14,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
 #include "tagger/AIAnswer.h"
-#include "tagger/Categories.h"
+#include "tagger/BatchList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,10 +41,9 @@ QString temporaryFolder() {
     return common::scratchFolder();
 }
 
-// A category cell keeps the text as answered; a null or empty value names no category, and
-// the list's spelling of the symbols category is the agency's.
+// A category cell keeps the text as answered; a null or empty value names no category.
 QString categoryCellText(const QString& answered) {
-    return isNoCategoryText(answered) ? QString() : tagger::canonicalCategoryName(answered);
+    return tagger::isNoCategoryText(answered) ? QString() : answered;
 }
 
 } // namespace
@@ -203,52 +202,47 @@ void TfrmTaggerPro::CloudAI1Executed(const platform::CloudAI::Response* ARespons
         AgencyCombo->itemIndex() == StandardAgency && CategoryCheck->isChecked();
 
     try {
-        const QString json = ExtractJsonObjectText(AResponse->text());
-        JsonReplyObject reply;
-        const bool parsed = parseJsonReplyObject(json, reply);
+        const QString json = tagger::ExtractJsonObjectText(AResponse->Text);
+        tagger::JsonReplyObject reply;
+        const bool parsed = tagger::parseJsonReplyObject(json, reply);
         if (json.isEmpty())
             m_answerShortfall = unusableAnswerText(QStringLiteral("it holds no JSON object"));
         else if (!parsed)
             m_answerShortfall =
                 unusableAnswerText(QStringLiteral("its JSON object could not be read"));
-        else if (const QStringList missing = missingAnswerParts(reply, categoriesAsked);
+        else if (const QStringList missing = tagger::missingAnswerParts(reply, categoriesAsked);
                  !missing.isEmpty())
             m_answerShortfall = QStringLiteral("The AI answer could not be used in full: ") +
                                 missing.join(QStringLiteral(", ")) + QLatin1Char('.');
         if (parsed) {
             const QString title =
-                FindJsonValue(reply, QStringLiteral("title"), QStringLiteral("Title"));
-            const QString description =
-                FindJsonValue(reply, QStringLiteral("description"), QStringLiteral("Description"));
-            const QString adobe = FindJsonValue(reply, QStringLiteral("adobe_category"),
-                                                QStringLiteral("Adobe_Category"));
-            const QString shutter1 = FindJsonValue(reply, QStringLiteral("shutterstock_category_1"),
-                                                   QStringLiteral("Shutter1"));
-            const QString shutter2 = FindJsonValue(reply, QStringLiteral("shutterstock_category_2"),
-                                                   QStringLiteral("Shutter2"));
-            const QString keywords = jsonKeywordsText(reply);
+                tagger::FindJsonValue(reply, QStringLiteral("title"), QStringLiteral("Title"));
+            const QString description = tagger::FindJsonValue(reply, QStringLiteral("description"),
+                                                              QStringLiteral("Description"));
+            const QString adobe = tagger::FindJsonValue(reply, QStringLiteral("adobe_category"),
+                                                        QStringLiteral("Adobe_Category"));
+            const QString shutter1 = tagger::FindJsonValue(
+                reply, QStringLiteral("shutterstock_category_1"), QStringLiteral("Shutter1"));
+            const QString shutter2 = tagger::FindJsonValue(
+                reply, QStringLiteral("shutterstock_category_2"), QStringLiteral("Shutter2"));
+            const QString keywords = tagger::jsonKeywordsText(reply);
 
             if (!FIsBatchProcessing) {
                 fillEditors(title, description, keywords);
                 if (!getty && CategoryCheck->isChecked()) {
-                    SelectCategoryItem(AdobeCategory, adobe);
-                    SelectCategoryItem(ShutterCategory1, shutter1);
-                    SelectCategoryItem(ShutterCategory2, shutter2);
+                    tagger::SelectCategoryItem(AdobeCategory, adobe);
+                    tagger::SelectCategoryItem(ShutterCategory1, shutter1);
+                    tagger::SelectCategoryItem(ShutterCategory2, shutter2);
                 }
                 dxStatusBar1->setPanelText(ActivityPanel, QStringLiteral("Tagging Complete."));
             }
 
             const int row = FCurrentBatchRowIndex;
-            if (row >= 0 && row < cxTableView1->recordCount()) {
+            if (row >= 0 && row < batchList->rowCount()) {
                 cxTableView1->beginUpdate();
-                cxTableView1->setValue(row, colTitle, title);
-                cxTableView1->setValue(row, colDescription, description);
-                cxTableView1->setValue(row, colKeywords, keywords);
-                if (!getty) {
-                    cxTableView1->setValue(row, colAdobeCat, categoryCellText(adobe));
-                    cxTableView1->setValue(row, colShutter1, categoryCellText(shutter1));
-                    cxTableView1->setValue(row, colShutter2, categoryCellText(shutter2));
-                }
+                batchList->setAnswer(row,
+                                     {title, description, keywords, !getty, categoryCellText(adobe),
+                                      categoryCellText(shutter1), categoryCellText(shutter2)});
                 cxTableView1->endUpdate();
             }
         }

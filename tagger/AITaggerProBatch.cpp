@@ -3,7 +3,6 @@
 // deleted.
 #include "tagger/AITaggerPro.h"
 
-#include "common/AppPaths.h"
 #include "platform/ControlEvents.h"
 #include "platform/EditListCombo.h"
 #include "platform/Errors.h"
@@ -13,6 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
 #include "tagger/AIAnswer.h"
+#include "tagger/BatchList.h"
 #include "tagger/Categories.h"
 #include "tagger/Thumbnail.h"
 
@@ -24,14 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 
 namespace {
 
 // Shows a row's category text in a category box: the item of that name, the name added to
 // the list when the list lacks it, or no selection for an empty text.
 void showCategoryText(QComboBox* combo, const QString& text) {
-    if (isNoCategoryText(text)) {
+    if (tagger::isNoCategoryText(text)) {
         combo->setCurrentIndex(-1);
         return;
     }
@@ -78,36 +77,11 @@ void TfrmTaggerPro::wireBatchHandlers() {
     platform::onKeyPress(cxTableView1, this, &TfrmTaggerPro::cxTableView1KeyPress);
     platform::onKeyDown(cxTableView1, this, &TfrmTaggerPro::cxTableView1KeyDown);
     cxTableView1->setKeyboardDeleting(true);
-    connect(cxTableView1->itemModel(), &QAbstractItemModel::rowsRemoved, this,
+    connect(batchList, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { followAwaitedRow(first, last); });
 }
 
-// --- reading rows ---------------------------------------------------------------------------
-
-QString TfrmTaggerPro::batchCellText(int row, const platform::TableColumn* column) const {
-    return cxTableView1->value(row, column).toString();
-}
-
-BatchRowTexts TfrmTaggerPro::batchRowTexts(int row) const {
-    BatchRowTexts texts;
-    texts.fileName = batchCellText(row, colFileName);
-    texts.title = batchCellText(row, colTitle);
-    texts.description = batchCellText(row, colDescription);
-    texts.keywords = batchCellText(row, colKeywords);
-    texts.adobeCategory = batchCellText(row, colAdobeCat);
-    texts.shutterCategory1 = batchCellText(row, colShutter1);
-    texts.shutterCategory2 = batchCellText(row, colShutter2);
-    return texts;
-}
-
-bool TfrmTaggerPro::batchKeywordsEmpty(int row) const {
-    const QString keywords = batchCellText(row, colKeywords);
-    for (const QChar c : keywords) {
-        if (c.unicode() > 32)
-            return false;
-    }
-    return true;
-}
+// --- following rows --------------------------------------------------------------------------
 
 int TfrmTaggerPro::selectedBatchRow() const {
     const int row = cxTableView1->focusedRecordIndex();
@@ -137,10 +111,8 @@ void TfrmTaggerPro::btnLoadImagesClick() {
         const QString& path = files.at(n - 1);
         // A picture that cannot be read ends the command here, before it leaves a row without
         // a picture or a path behind.
-        const QImage thumbnail = MakeThumbnail(path, 128);
-        const int row = cxTableView1->appendRecord();
-        cxTableView1->setValue(row, colImage, BitmapToImageValue(thumbnail));
-        cxTableView1->setValue(row, colFileName, path);
+        const QImage thumbnail = tagger::MakeThumbnail(path, 128);
+        batchList->appendPicture(thumbnail, path);
         dxStatusBar1->setPanelText(
             ActivityPanel, QStringLiteral("Adding images in process (%1 of %2)").arg(n).arg(total));
         QCoreApplication::processEvents();
@@ -162,13 +134,13 @@ void TfrmTaggerPro::cxTableView1CellDblClick(int ARow, int /*AColumn*/, bool& AH
     ShutterCategory1->setCurrentIndex(-1);
     ShutterCategory2->setCurrentIndex(-1);
 
-    const BatchRowTexts row = batchRowTexts(ARow);
+    const tagger::BatchRowTexts row = batchList->row(ARow);
     if (row.fileName.isEmpty() || !QFileInfo::exists(row.fileName))
         return;
     fillEditors(row.title, row.description, row.keywords);
-    SelectCategoryItem(AdobeCategory, row.adobeCategory);
-    SelectCategoryItem(ShutterCategory1, row.shutterCategory1);
-    SelectCategoryItem(ShutterCategory2, row.shutterCategory2);
+    tagger::SelectCategoryItem(AdobeCategory, row.adobeCategory);
+    tagger::SelectCategoryItem(ShutterCategory1, row.shutterCategory1);
+    tagger::SelectCategoryItem(ShutterCategory2, row.shutterCategory2);
 
     FIsBatchProcessing = false;
     FCurrentBatchRowIndex = ARow;
@@ -198,7 +170,7 @@ void TfrmTaggerPro::cxTableView1KeyPress(QChar& Key) {
     const bool wasBatchProcessing = FIsBatchProcessing;
     FIsBatchProcessing = true;
     try {
-        const BatchRowTexts texts = batchRowTexts(row);
+        const tagger::BatchRowTexts texts = batchList->row(row);
         LoadImageForTagging(texts.fileName);
         fillEditors(texts.title, texts.description, texts.keywords);
         showCategoryText(AdobeCategory, texts.adobeCategory);
@@ -219,42 +191,27 @@ void TfrmTaggerPro::cxTableView1KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*
 }
 
 void TfrmTaggerPro::btnUpdateGirdRowClick() {
-    const QString shown = lblFileName->text();
-    int target = -1;
-    for (int row = 0; row < cxTableView1->recordCount() && target < 0; ++row) {
-        if (common::fileNameOf(batchCellText(row, colFileName)) == shown)
-            target = row;
-    }
+    const int target = batchList->findFileName(lblFileName->text());
     if (target < 0) {
         platform::showMessage(QStringLiteral("Edited image does not exist in the batch list!"));
         return;
     }
     cxTableView1->beginUpdate();
     cxTableView1->setFocusedRecordIndex(target);
-    cxTableView1->setValue(target, colTitle, edtTitle->text());
-    cxTableView1->setValue(target, colDescription, memDescription->toPlainText());
-    cxTableView1->setValue(target, colKeywords, memKeywords->plainText());
-    if (AgencyCombo->itemIndex() != GettyAgency) {
-        cxTableView1->setValue(target, colAdobeCat, AdobeCategory->currentText());
-        cxTableView1->setValue(target, colShutter1, ShutterCategory1->currentText());
-        cxTableView1->setValue(target, colShutter2, ShutterCategory2->currentText());
-    }
+    batchList->setAnswer(target,
+                         {edtTitle->text(), memDescription->toPlainText(), memKeywords->plainText(),
+                          AgencyCombo->itemIndex() != GettyAgency, AdobeCategory->currentText(),
+                          ShutterCategory1->currentText(), ShutterCategory2->currentText()});
     cxTableView1->endUpdate();
 }
 
 // --- clearing and deleting --------------------------------------------------------------------
 
-void TfrmTaggerPro::clearAnswerCells(int row) {
-    for (const platform::TableColumn* column :
-         {colTitle, colDescription, colKeywords, colAdobeCat, colShutter1, colShutter2})
-        cxTableView1->setValue(row, column, QVariant());
-}
-
 void TfrmTaggerPro::btnClearListClick() {
     if (!platform::askYesNo(QStringLiteral("Do you really want to delete all rows in batch list?")))
         return;
     cxTableView1->beginUpdate();
-    cxTableView1->clearRecords();
+    batchList->clear();
     cxTableView1->endUpdate();
 }
 
@@ -262,7 +219,7 @@ void TfrmTaggerPro::Clearlist1Click() {
     if (!platform::askYesNo(QStringLiteral("Are you sure you want to clear ALL images?")))
         return;
     cxTableView1->beginUpdate();
-    cxTableView1->clearRecords();
+    batchList->clear();
     cxTableView1->endUpdate();
 }
 
@@ -271,8 +228,7 @@ void TfrmTaggerPro::Cleartags1Click() {
             QStringLiteral("Are you sure you want to clear all metadata tags for this batch?")))
         return;
     cxTableView1->beginUpdate();
-    for (int row = 0; row < cxTableView1->recordCount(); ++row)
-        clearAnswerCells(row);
+    batchList->clearAnswers();
     cxTableView1->endUpdate();
 }
 
@@ -281,15 +237,15 @@ void TfrmTaggerPro::Cleartagsofselectedfiles1Click() {
     if (row < 0)
         return;
     cxTableView1->beginUpdate();
-    clearAnswerCells(row);
+    batchList->clearAnswer(row);
     cxTableView1->endUpdate();
 }
 
 void TfrmTaggerPro::Deleterowdata1Click() {
     const int row = selectedBatchRow();
-    if (cxTableView1->recordCount() == 0 || row < 0) {
+    if (batchList->rowCount() == 0 || row < 0) {
         platform::showMessage(QStringLiteral("No selected record in list."));
         return;
     }
-    cxTableView1->deleteRecord(row);
+    batchList->removeRows(row, 1);
 }

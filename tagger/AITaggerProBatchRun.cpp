@@ -9,6 +9,7 @@
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
+#include "tagger/BatchList.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTimer>
 
 namespace {
@@ -66,12 +66,12 @@ void TfrmTaggerPro::btnBatchTaggingClick() {
         return;
     }
 
-    const int rowCount = cxTableView1->recordCount();
+    const int rowCount = batchList->rowCount();
     if (rowCount == 0)
         return;
     int untagged = 0;
     for (int row = 0; row < rowCount; ++row) {
-        if (batchKeywordsEmpty(row))
+        if (batchList->keywordsEmpty(row))
             ++untagged;
     }
     if (untagged == 0) {
@@ -96,7 +96,7 @@ void TfrmTaggerPro::btnBatchTaggingClick() {
 }
 
 void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
-    const QStandardItemModel* model = cxTableView1->itemModel();
+    const tagger::BatchList* model = batchList;
     // Rows are followed by identity, not by position: the list stays editable during the run.
     QPersistentModelIndex lastTaken;
     int taken = 0;
@@ -104,7 +104,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
     while (i < rowCount) {
         if (!pumpEvents() || FStopBatch)
             return;
-        if (i >= cxTableView1->recordCount())
+        if (i >= batchList->rowCount())
             return; // rows were removed: this index names none any more
         if (requestRunning()) {
             // A double-click tags a row of its own between two of ours; its answer first.
@@ -113,7 +113,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
             FIsBatchProcessing = true;
             continue;
         }
-        if (!batchKeywordsEmpty(i)) {
+        if (!batchList->keywordsEmpty(i)) {
             ++i;
             continue;
         }
@@ -123,7 +123,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
         const auto nextIndex = [&] {
             if (row.isValid())
                 return row.row() + 1;
-            return following.isValid() ? following.row() : cxTableView1->recordCount();
+            return following.isValid() ? following.row() : batchList->rowCount();
         };
         // Meanwhile another row was tagged or shown, or this one was removed: once that is
         // done, the row is taken up afresh so that its own picture goes out.
@@ -143,7 +143,7 @@ void TfrmTaggerPro::runBatch(int rowCount, int untagged) {
         dxStatusBar1->setPanelText(ActivityPanel, FBatchProgressStr);
         cxTableView1->setFocusedRecordIndex(i);
         FCurrentBatchRowIndex = i;
-        const QString path = batchCellText(i, colFileName);
+        const QString path = batchList->row(i).fileName;
         // A large picture takes a while to decode and encode; the window stays responsive
         // meanwhile, as it does while an answer is awaited.
         const LoadOutcome loaded = loadImageAway(path);

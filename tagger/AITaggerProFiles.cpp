@@ -3,24 +3,22 @@
 #include "tagger/AITaggerPro.h"
 
 #include "platform/Dialogs.h"
-#include "platform/TableView.h"
+#include "tagger/BatchList.h"
 #include "tagger/CsvUpload.h"
 #include "tagger/DictEditUnit.h"
 
 #include <QDate>
 
 void TfrmTaggerPro::btnCreateCSVClick() {
-    QList<BatchRowTexts> rows;
-    rows.reserve(cxTableView1->recordCount());
-    for (int row = 0; row < cxTableView1->recordCount(); ++row)
-        rows << batchRowTexts(row);
+    const QList<tagger::BatchRowTexts> rows = batchList->rows();
     // An empty list writes nothing and says nothing; a file that cannot be written raises.
-    if (!writeCsvUploadFiles(rows, QDate::currentDate()))
+    if (!tagger::writeCsvUploadFiles(rows, QDate::currentDate()))
         return;
     // A name the Getty file changed would never match its picture: the user has to hear which.
-    const QList<InexactGettyName> inexact = inexactGettyNames(rows);
+    const QList<tagger::InexactGettyName> inexact = tagger::inexactGettyNames(rows);
     if (!inexact.isEmpty()) {
-        platform::showWarning(inexactGettyNamesText(inexact), platform::boxBesideCentre(this));
+        platform::showWarning(tagger::inexactGettyNamesText(inexact),
+                              platform::boxBesideCentre(this));
         return;
     }
     platform::showInformation(QStringLiteral("All CSVs created successfully!"),

@@ -10,6 +10,7 @@
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/TableView.h"
+#include "tagger/BatchList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -27,45 +29,48 @@ bool hasSelectedRow(const platform::TableView* grid) {
     return selection && selection->hasSelection();
 }
 
-// A text cell worth a block: it holds a value and more than blanks and control characters.
-bool holdsText(const platform::TableView* grid, int row, const platform::TableColumn* column) {
-    return grid->hasValue(row, column) &&
-           !common::isBlankOrControl(grid->value(row, column).toString());
+// A row worth a block: each of its title, description and keywords holds more than blanks and
+// control characters.
+bool holdsBlockTexts(const tagger::BatchList& rows, int row) {
+    const tagger::BatchRowTexts texts = rows.row(row);
+    return !common::isBlankOrControl(texts.title) && !common::isBlankOrControl(texts.description) &&
+           !common::isBlankOrControl(texts.keywords);
 }
 
 // One row's block, shaped by the agency chosen. The summary editor stands on the create card;
 // a block should land where the user sees it.
 void appendRowBlock(const TfrmTaggerPro& form, common::MainWindowLink& mainWindow,
                     common::SummaryWriter& out, int row) {
-    const platform::TableView* grid = form.cxTableView1;
+    const tagger::BatchList& rows = *form.batchList;
+    const tagger::BatchRowTexts texts = rows.row(row);
     const int agency = form.AgencyCombo->itemIndex();
     out.separator();
     mainWindow.showCreateCard();
     out.setBold();
     // A typed agency text is neither of the known agencies: the block goes without a title.
-    const QString title = grid->value(row, form.colTitle).toString();
     if (agency == TfrmTaggerPro::StandardAgency)
-        out.appendLine(common::SummaryBlock::titleLine(title, true));
+        out.appendLine(common::SummaryBlock::titleLine(texts.title, true));
     else if (agency == TfrmTaggerPro::GettyAgency)
-        out.appendLine(common::SummaryBlock::titleLine(title, false));
+        out.appendLine(common::SummaryBlock::titleLine(texts.title, false));
     out.appendLine(QString());
     out.setNormal();
-    out.appendLine(grid->value(row, form.colDescription).toString());
+    out.appendLine(texts.description);
     out.appendLine(QString());
     out.setNormal();
-    out.appendLine(grid->value(row, form.colKeywords).toString());
+    out.appendLine(texts.keywords);
 
     // Categories belong to the agencies of the Standard mode; Getty has none.
     if (agency != TfrmTaggerPro::StandardAgency)
         return;
-    const std::pair<const char*, const platform::TableColumn*> categories[] = {
-        {common::AdobeCategoryLabel, form.colAdobeCat},
-        {common::ShutterPrimaryLabel, form.colShutter1},
-        {common::ShutterSecondaryLabel, form.colShutter2},
+    using Column = tagger::BatchList::Column;
+    const std::tuple<const char*, Column, const QString&> categories[] = {
+        {common::AdobeCategoryLabel, Column::AdobeCategoryColumn, texts.adobeCategory},
+        {common::ShutterPrimaryLabel, Column::ShutterCategory1Column, texts.shutterCategory1},
+        {common::ShutterSecondaryLabel, Column::ShutterCategory2Column, texts.shutterCategory2},
     };
-    for (const auto& [label, column] : categories) {
-        if (grid->hasValue(row, column))
-            out.categoryLine(QLatin1String(label), grid->value(row, column).toString());
+    for (const auto& [label, column, name] : categories) {
+        if (rows.holds(row, column))
+            out.categoryLine(QLatin1String(label), name);
     }
     out.appendLine(QString());
 }
@@ -129,8 +134,10 @@ void TfrmTaggerPro::Copyrowdatatobatchsummary1Click() {
         return;
     const int row = grid->focusedRecordIndex();
     common::SummaryWriter out = m_mainWindow.batchSummaryWriter();
-    if (grid->hasValue(row, colTitle) && grid->hasValue(row, colDescription) &&
-        grid->hasValue(row, colKeywords))
+    using Column = tagger::BatchList::Column;
+    if (batchList->holds(row, Column::TitleColumn) &&
+        batchList->holds(row, Column::DescriptionColumn) &&
+        batchList->holds(row, Column::KeywordsColumn))
         appendRowBlock(*this, m_mainWindow, out, row);
     // Also without a block: the summary's current selection then loses its bold, italic,
     // underline and strike-through.
@@ -156,8 +163,7 @@ void TfrmTaggerPro::Populatebatchsummary1Click() {
             grid->endUpdate();
         });
         for (int row = 0; row < grid->recordCount(); ++row) {
-            if (!holdsText(grid, row, colTitle) || !holdsText(grid, row, colDescription) ||
-                !holdsText(grid, row, colKeywords))
+            if (!holdsBlockTexts(*batchList, row))
                 continue;
             grid->setFocusedRecordIndex(row);
             Copyrowdatatobatchsummary1Click();

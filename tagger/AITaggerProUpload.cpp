@@ -32,7 +32,7 @@ QString TfrmTaggerPro::uploadImagePath() {
     // One upload picture per program, in a folder of its own: a second copy of the program
     // has its own, so neither sends nor deletes the other's picture.
     return QDir::toNativeSeparators(
-        QDir(common::scratchFolder()).filePath(QStringLiteral("AI_Input_Upload.jpg")));
+        QDir(common::scratchFolder()).filePath(QLatin1String(common::UploadImageFileName)));
 }
 
 int TfrmTaggerPro::uploadSizeLimit() const {
@@ -72,7 +72,7 @@ void TfrmTaggerPro::finishLoad() {
 void TfrmTaggerPro::LoadImageForTagging(const QString& ImagePath) {
     if (!beginLoad(ImagePath))
         return;
-    PrepareUploadImage(ImagePath, uploadSizeLimit(), cxImage1);
+    tagger::PrepareUploadImage(ImagePath, uploadSizeLimit(), cxImage1);
     finishLoad();
 }
 
@@ -140,7 +140,8 @@ private:
     std::thread m_thread; // last: it starts once the fields above exist
 };
 
-QByteArray makeUploadJpeg(const QString& ImagePath, int MaxSide) {
+// makeUploadJpeg without its error text, in the form a preparation takes.
+QByteArray defaultUploadJpeg(const QString& ImagePath, int MaxSide) {
     return tagger::makeUploadJpeg(ImagePath, MaxSide);
 }
 
@@ -150,8 +151,8 @@ TfrmTaggerPro::LoadOutcome TfrmTaggerPro::loadImageAway(const QString& ImagePath
     if (!beginLoad(ImagePath))
         return LoadOutcome::Done;
     const int serial = m_loadSerial;
-    PreparationThread preparation(batchUploadMaker ? batchUploadMaker : makeUploadJpeg, ImagePath,
-                                  uploadSizeLimit());
+    PreparationThread preparation(batchUploadMaker ? batchUploadMaker : defaultUploadJpeg,
+                                  ImagePath, uploadSizeLimit());
     if (!waitUntil([&preparation] { return preparation.done(); }))
         return LoadOutcome::Abandoned;
     // A row shown or tagged meanwhile owns the preview and the upload image now.
@@ -162,6 +163,6 @@ TfrmTaggerPro::LoadOutcome TfrmTaggerPro::loadImageAway(const QString& ImagePath
     return LoadOutcome::Done;
 }
 
-void PrepareUploadImage(const QString& ImagePath, int MaxSide, platform::ImageBox* Image) {
-    showUploadImage(prepare(makeUploadJpeg, ImagePath, MaxSide), ImagePath, Image);
+void tagger::PrepareUploadImage(const QString& ImagePath, int MaxSide, platform::ImageBox* Image) {
+    showUploadImage(prepare(defaultUploadJpeg, ImagePath, MaxSide), ImagePath, Image);
 }

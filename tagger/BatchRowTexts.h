@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tagger {
+
 // The cell texts of one batch-list row, as the grid holds them (an empty cell is empty text):
 // what a review puts back into the editors and what the upload files are written from.
 struct BatchRowTexts {
@@ -13,3 +15,5 @@ struct BatchRowTexts {
     QString shutterCategory1;
     QString shutterCategory2;
 };
+
+} // namespace tagger

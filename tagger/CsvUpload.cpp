@@ -1,10 +1,13 @@
 #include "tagger/CsvUpload.h"
 
 #include "platform/Errors.h"
+#include "platform/FileWrite.h"
 #include "platform/TextFile.h"
 #include "tagger/Categories.h"
 
 #include <QDir>
+
+namespace tagger {
 
 namespace {
 
@@ -23,17 +26,29 @@ QString fileNameOnly(const QString& path) {
     return path.mid(folderEnd(path) + 1);
 }
 
-// A field of the Getty file. That file is written in the Windows code page, whose best fit
-// turns some characters into a plain double quote (U+2033 and U+FF02 among them); quoting the
-// converted text doubles those too, where quoting first would leave them bare.
-QString gettyField(const QString& text) {
-    return CsvQuote(platform::fromWindows1252(platform::toWindows1252(text)));
+// A field of the Getty file, in the Windows code page. Its best fit turns some characters into
+// a plain double quote (U+2033 and U+FF02 among them); quoting the converted bytes doubles
+// those too, where quoting first would leave them bare.
+QByteArray gettyField(const QString& text) {
+    QByteArray field = platform::toWindows1252(text);
+    field.replace('"', "\"\"");
+    return '"' + field + '"';
+}
+
+[[noreturn]] void raiseCannotCreate(const QString& path, const QString& reason) {
+    throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
 }
 
 void writeOrRaise(const QString& path, const QStringList& lines, platform::TextEncoding encoding) {
     QString reason;
     if (!platform::writeTextLines(path, lines, encoding, &reason))
-        throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
+        raiseCannotCreate(path, reason);
+}
+
+void writeOrRaise(const QString& path, const QByteArray& bytes) {
+    QString reason;
+    if (!platform::writeWholeFile(path, bytes, &reason))
+        raiseCannotCreate(path, reason);
 }
 
 } // namespace
@@ -47,7 +62,7 @@ QString CsvQuote(const QString& text) {
 int adobeCategoryNumber(const QString& text) {
     // Only Adobe Stock's own categories have a number the agency takes; a text the combo
     // picked up from an answer is no category of theirs and leaves the cell empty.
-    const QStringList& names = tagger::adobeStockCategories();
+    const QStringList& names = adobeStockCategories();
     for (int i = 0; i < names.size(); ++i) {
         if (text.compare(names.at(i), Qt::CaseInsensitive) == 0)
             return i + 1;
@@ -56,12 +71,9 @@ int adobeCategoryNumber(const QString& text) {
 }
 
 QString shutterCategories(const QString& first, const QString& second) {
-    // Older answers carry a misspelt category name the agency does not know.
-    const QString a = tagger::canonicalCategoryName(first);
-    const QString b = tagger::canonicalCategoryName(second);
-    if (!a.isEmpty() && !b.isEmpty())
-        return a + QLatin1Char(',') + b;
-    return a.isEmpty() ? b : a;
+    if (!first.isEmpty() && !second.isEmpty())
+        return first + QLatin1Char(',') + second;
+    return first.isEmpty() ? second : first;
 }
 
 QString csvFolderFor(const QString& firstFileName) {
@@ -74,15 +86,13 @@ CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate
     CsvUploadLines lines;
     lines.adobe.reserve(rows.size() + 1);
     lines.shutter.reserve(rows.size() + 1);
-    lines.getty.reserve(rows.size() + 1);
     lines.adobe << QStringLiteral("Filename,Title,Keywords,Category,Releases");
     lines.shutter << QStringLiteral(
         "Filename,Description,Keywords,Categories,Illustration,Mature Content,Editorial");
-    lines.getty << QStringLiteral(
-        "file name,created date,description,country,brief code,title,keywords");
+    lines.getty = "file name,created date,description,country,brief code,title,keywords\r\n";
 
-    const QString date = CsvQuote(createdDate.toString(QStringLiteral("yyyy-MM-dd")));
-    const QString empty = CsvQuote(QString());
+    const QByteArray gettyDate = gettyField(createdDate.toString(QStringLiteral("yyyy-MM-dd")));
+    const QByteArray gettyEmpty = gettyField(QString());
     const QLatin1Char comma(',');
     for (const BatchRowTexts& row : rows) {
         const QString name = CsvQuote(fileNameOnly(row.fileName));
@@ -97,9 +107,9 @@ CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate
                              CsvQuote(
                                  shutterCategories(row.shutterCategory1, row.shutterCategory2)) +
                              QLatin1String(",No,No,No");
-        lines.getty << gettyField(fileNameOnly(row.fileName)) + comma + date + comma +
-                           gettyField(row.description) + comma + empty + comma + empty + comma +
-                           gettyField(row.title) + comma + gettyField(row.keywords);
+        lines.getty += gettyField(fileNameOnly(row.fileName)) + ',' + gettyDate + ',' +
+                       gettyField(row.description) + ',' + gettyEmpty + ',' + gettyEmpty + ',' +
+                       gettyField(row.title) + ',' + gettyField(row.keywords) + "\r\n";
     }
     return lines;
 }
@@ -115,8 +125,7 @@ bool writeCsvUploadFiles(const QList<BatchRowTexts>& rows, const QDate& createdD
                  platform::TextEncoding::Utf8Bom);
     writeOrRaise(folder + QLatin1String("ShutterCSV.csv"), lines.shutter,
                  platform::TextEncoding::Utf8Bom);
-    writeOrRaise(folder + QLatin1String("GettyCSV.csv"), lines.getty,
-                 platform::TextEncoding::Windows1252);
+    writeOrRaise(folder + QLatin1String("GettyCSV.csv"), lines.getty);
     return true;
 }
 
@@ -149,3 +158,5 @@ QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown) {
                            "the CSV files again.");
     return text;
 }
+
+} // namespace tagger

@@ -5,16 +5,20 @@
 
 #include "tagger/BatchRowTexts.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The lines of the three files, header first, before any encoding.
+namespace tagger {
+
+// The lines of the three files, header first: the two UTF-8 files as text, before any
+// encoding; the Getty file as its bytes in the Windows code page, every line ending in CR LF.
 struct CsvUploadLines {
     QStringList adobe;
     QStringList shutter;
-    QStringList getty;
+    QByteArray getty;
 };
 
 // The field between double quotes, with every double quote inside doubled.
@@ -23,7 +27,8 @@ QString CsvQuote(const QString& text);
 // 1 to 21 for one of the Adobe Stock categories (whole text, any letter case), else 0.
 int adobeCategoryNumber(const QString& text);
 
-// The Shutterstock column: both categories joined by a bare comma, or the one that is set.
+// The Shutterstock column: both categories joined by a bare comma, or the one that is set;
+// the names as the batch list keeps them, in the agency's spelling.
 QString shutterCategories(const QString& first, const QString& second);
 
 // The folder the files go to: the folder part of the first row's file-name cell (either
@@ -32,8 +37,7 @@ QString shutterCategories(const QString& first, const QString& second);
 QString csvFolderFor(const QString& firstFileName);
 
 // The three files' lines for the rows, top to bottom; createdDate fills the Getty date column.
-// The Getty lines hold only characters of the Windows code page, each field converted to it
-// before it was quoted.
+// Each Getty field is converted to the Windows code page before it is quoted.
 CsvUploadLines buildCsvUploadLines(const QList<BatchRowTexts>& rows, const QDate& createdDate);
 
 // Writes the three files into csvFolderFor(rows[0].fileName), creating the folder with every
@@ -59,3 +63,5 @@ QList<InexactGettyName> inexactGettyNames(const QList<BatchRowTexts>& rows);
 // success box: which rows (numbered from 1), each name and what was written, and what to do.
 // At most `shown` rows are listed, then how many more there are.
 QString inexactGettyNamesText(const QList<InexactGettyName>& names, int shown = 15);
+
+} // namespace tagger

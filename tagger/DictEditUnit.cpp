@@ -106,8 +106,8 @@ void TfrmDictEditor::buildControls() {
                      "cxLabel1");
     cxLabel1->move(8, 31);
     cxGrid1 = gridFrame("cxGrid1", 8, 353);
-    tvDict = named(new WordListView({QStringLiteral("Word"), QStringLiteral("Correction")},
-                                    {162, 173}, false, cxGrid1),
+    tvDict = named(new tagger::WordListView({QStringLiteral("Word"), QStringLiteral("Correction")},
+                                            {162, 173}, false, cxGrid1),
                    "tvDict");
     cxGrid1->layout()->addWidget(tvDict);
 
@@ -115,7 +115,7 @@ void TfrmDictEditor::buildControls() {
     cxLabel2->move(386, 31);
     cxGrid2 = gridFrame("cxGrid2", 386, 185);
     tvBlackList =
-        named(new WordListView({QStringLiteral("Blacklisted words")}, {168}, true, cxGrid2),
+        named(new tagger::WordListView({QStringLiteral("Blacklisted words")}, {168}, true, cxGrid2),
               "tvBlackList");
     cxGrid2->layout()->addWidget(tvBlackList);
 
@@ -224,11 +224,11 @@ void TfrmDictEditor::LoadDictionary() {
     tvDict->setUpdatesEnabled(false);
     const auto redraw = qScopeGuard([this] { tvDict->setUpdatesEnabled(true); });
     tvDict->rows()->setRows({});
-    const QString path = listPath(wordlists::kDictionaryFile);
+    const QString path = listPath(common::GettyCorrectionsFileName);
     if (!QFileInfo(path).isFile())
         return;
     QList<QStringList> rows;
-    const QLatin1String arrow(wordlists::kArrow);
+    const QLatin1String arrow(tagger::kArrow);
     for (const QString& line : readOrRaise(path)) {
         const qsizetype at = line.indexOf(arrow);
         if (at < 0)
@@ -243,7 +243,7 @@ void TfrmDictEditor::LoadBlacklist() {
     tvBlackList->setUpdatesEnabled(false);
     const auto redraw = qScopeGuard([this] { tvBlackList->setUpdatesEnabled(true); });
     tvBlackList->rows()->setRows({});
-    const QString path = listPath(wordlists::kBlacklistFile);
+    const QString path = listPath(common::GettyBlacklistFileName);
     if (!QFileInfo(path).isFile())
         return;
     QList<QStringList> rows;
@@ -256,22 +256,22 @@ void TfrmDictEditor::LoadBlacklist() {
 }
 
 void TfrmDictEditor::SaveDictionary() {
-    const WordListModel* rows = tvDict->rows();
+    const tagger::WordListModel* rows = tvDict->rows();
     QStringList lines;
     lines.reserve(rows->rowCount());
     for (int row = 0; row < rows->rowCount(); ++row) {
         const QString word = common::trimControls(rows->cell(row, colOld));
         if (word.isEmpty())
             continue;
-        lines.append(word + QLatin1String(wordlists::kArrow) +
+        lines.append(word + QLatin1String(tagger::kArrow) +
                      common::trimControls(rows->cell(row, colGetty)));
     }
-    wordlists::sortWordList(lines);
-    writeOrRaise(listPath(wordlists::kDictionaryFile), lines);
+    tagger::sortWordList(lines);
+    writeOrRaise(listPath(common::GettyCorrectionsFileName), lines);
 }
 
 void TfrmDictEditor::SaveBlacklist() {
-    const WordListModel* rows = tvBlackList->rows();
+    const tagger::WordListModel* rows = tvBlackList->rows();
     QStringList lines;
     lines.reserve(rows->rowCount());
     for (int row = 0; row < rows->rowCount(); ++row) {
@@ -279,8 +279,8 @@ void TfrmDictEditor::SaveBlacklist() {
         if (!word.isEmpty())
             lines.append(word);
     }
-    wordlists::sortWordList(lines);
-    writeOrRaise(listPath(wordlists::kBlacklistFile), lines);
+    tagger::sortWordList(lines);
+    writeOrRaise(listPath(common::GettyBlacklistFileName), lines);
 }
 
 void TfrmDictEditor::edtWordKeyPress(QChar& Key) {
@@ -314,10 +314,10 @@ void TfrmDictEditor::btnAddClick() {
             QStringLiteral("Please enter both the original word and the correction."));
         return;
     }
-    const WordListModel* rows = tvDict->rows();
+    const tagger::WordListModel* rows = tvDict->rows();
     for (int row = 0; row < rows->rowCount(); ++row) {
-        if (wordlists::sameTextIgnoringAZCase(rows->cell(row, colOld), word) &&
-            wordlists::sameTextIgnoringAZCase(rows->cell(row, colGetty), correction)) {
+        if (tagger::sameTextIgnoringAZCase(rows->cell(row, colOld), word) &&
+            tagger::sameTextIgnoringAZCase(rows->cell(row, colGetty), correction)) {
             platform::showInformation(
                 QStringLiteral(
                     "Duplicate Entry: This suggestion already exists in the dictionary."),
@@ -379,9 +379,9 @@ void TfrmDictEditor::btnUpdateBlacklistClick() {
 
 void TfrmDictEditor::mergeInto(bool corrections) {
     const QString path =
-        listPath(corrections ? wordlists::kDictionaryFile : wordlists::kBlacklistFile);
-    const QString backup =
-        listPath(corrections ? wordlists::kDictionaryBackup : wordlists::kBlacklistBackup);
+        listPath(corrections ? common::GettyCorrectionsFileName : common::GettyBlacklistFileName);
+    const QString backup = listPath(corrections ? common::GettyCorrectionsBackupFileName
+                                                : common::GettyBlacklistBackupFileName);
     const QStringList chosen = platform::Dialogs::instance().showFileDialog(OpenFileDialog1);
     if (chosen.isEmpty())
         return;
@@ -391,7 +391,7 @@ void TfrmDictEditor::mergeInto(bool corrections) {
         copyOrRaise(path, backup);
         lines = readOrRaise(path);
     }
-    const int taken = wordlists::mergeWordList(lines, readOrRaise(chosen.first()), corrections);
+    const int taken = tagger::mergeWordList(lines, readOrRaise(chosen.first()), corrections);
     writeOrRaise(path, lines);
 
     if (corrections)

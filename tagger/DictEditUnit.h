@@ -7,7 +7,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace tagger {
 class WordListView;
+}
 namespace common {
 class MainWindowLink;
 }
@@ -29,10 +31,10 @@ public:
 
     QLabel* cxLabel1 = nullptr;
     QWidget* cxGrid1 = nullptr;
-    WordListView* tvDict = nullptr;
+    tagger::WordListView* tvDict = nullptr;
     QLabel* cxLabel2 = nullptr;
     QWidget* cxGrid2 = nullptr;
-    WordListView* tvBlackList = nullptr;
+    tagger::WordListView* tvBlackList = nullptr;
     QLabel* cxLabel4 = nullptr;
     QLineEdit* edtWord = nullptr;
     QLabel* cxLabel5 = nullptr;

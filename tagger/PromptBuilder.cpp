@@ -1,4 +1,5 @@
 #include "tagger/PromptBuilder.h"
+#include "common/AppPaths.h"
 #include "common/TextMarks.h"
 
 #include "platform/Errors.h"
@@ -390,7 +391,7 @@ QString buildGettyPrompt(const PromptInput& input) {
 }
 
 QString readGettyDictionaryText(const QString& programFolder) {
-    const QString path = programFolder + QStringLiteral("GettyDict.txt");
+    const QString path = programFolder + QLatin1String(common::GettyCorrectionsFileName);
     if (!QFileInfo::exists(path))
         return QString();
     QStringList lines;
@@ -402,7 +403,7 @@ QString readGettyDictionaryText(const QString& programFolder) {
 }
 
 QString readGettyBlacklistCommaText(const QString& programFolder) {
-    const QString path = programFolder + QStringLiteral("GettyBlackList.txt");
+    const QString path = programFolder + QLatin1String(common::GettyBlacklistFileName);
     if (!QFileInfo::exists(path))
         return QString();
     QStringList lines;

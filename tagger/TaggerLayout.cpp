@@ -9,6 +9,7 @@
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 #include "platform/TableView.h"
+#include "tagger/BatchList.h"
 #include "tagger/Categories.h"
 
 #include <QCheckBox>
@@ -335,6 +336,9 @@ QWidget* TTaggerLayout::buildBatchList() {
     auto* gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     cxTableView1 = named(new platform::TableView(cxGrid1), "cxTableView1");
+    // The rows' model also decides which cells the user may edit: the categories.
+    batchList = new tagger::BatchList(cxTableView1);
+    cxTableView1->showRows(batchList);
     using Kind = platform::TableColumn::Kind;
     colImage = cxTableView1->addColumn(QStringLiteral("colImage"), QStringLiteral("Image"), 64,
                                        Kind::Image);
@@ -345,11 +349,11 @@ QWidget* TTaggerLayout::buildBatchList() {
     colKeywords = cxTableView1->addColumn(QStringLiteral("colKeywords"), QStringLiteral("Keywords"),
                                           300, Kind::Memo);
     colAdobeCat = cxTableView1->addColumn(QStringLiteral("colAdobeCat"),
-                                          QStringLiteral("Adobe Category"), 120, Kind::Text, true);
-    colShutter1 = cxTableView1->addColumn(
-        QStringLiteral("colShutter1"), QStringLiteral("Shutter Category 1"), 130, Kind::Text, true);
-    colShutter2 = cxTableView1->addColumn(
-        QStringLiteral("colShutter2"), QStringLiteral("Shutter Category 2"), 130, Kind::Text, true);
+                                          QStringLiteral("Adobe Category"), 120);
+    colShutter1 = cxTableView1->addColumn(QStringLiteral("colShutter1"),
+                                          QStringLiteral("Shutter Category 1"), 130);
+    colShutter2 = cxTableView1->addColumn(QStringLiteral("colShutter2"),
+                                          QStringLiteral("Shutter Category 2"), 130);
     colFileName = cxTableView1->addColumn(QStringLiteral("colFileName"), QString(), 400);
     colFileName->setVisible(false);
     cxTableView1->verticalHeader()->setDefaultSectionSize(80);

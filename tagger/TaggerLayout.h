@@ -23,6 +23,10 @@ class TableColumn;
 class TableView;
 } // namespace platform
 
+namespace tagger {
+class BatchList;
+}
+
 // The controls and layout that the image tagger and the video tagger share, control for
 // control. Each window adds its own chooser in the model row of the prompt settings.
 class TTaggerLayout : public QWidget {
@@ -98,6 +102,8 @@ public:
     // Batch list.
     QWidget* cxGrid1 = nullptr;
     platform::TableView* cxTableView1 = nullptr;
+    // The rows the grid shows; its columns are the grid's, in the same order.
+    tagger::BatchList* batchList = nullptr;
     platform::TableColumn* colImage = nullptr;
     platform::TableColumn* colTitle = nullptr;
     platform::TableColumn* colDescription = nullptr;

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QTransform>
 
+namespace tagger {
+
 namespace {
 
 // numerator / denominator rounded to the nearest whole number, an exact half to the even one.
@@ -68,6 +70,4 @@ QImage MakeThumbnail(const QString& path, int maxSide) {
     return picture.convertToFormat(QImage::Format_RGB888);
 }
 
-QVariant BitmapToImageValue(const QImage& Bitmap) {
-    return QVariant::fromValue(Bitmap);
-}
+} // namespace tagger

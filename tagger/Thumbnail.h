@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <QVariant>
+
+namespace tagger {
 
 // The side lengths of a thumbnail whose longer side is at most maxSide: the picture's size
 // times the smaller of maxSide/width and maxSide/height (never more than 1), each rounded to
@@ -16,6 +17,4 @@ QSize thumbnailSize(const QSize& picture, int maxSide);
 // picture or is too large to decode within the memory a decode may take.
 QImage MakeThumbnail(const QString& path, int maxSide = 128);
 
-// The value an image cell of the batch list keeps for a thumbnail; the image stays the
-// caller's.
-QVariant BitmapToImageValue(const QImage& Bitmap);
+} // namespace tagger

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+namespace tagger {
+
 WordListModel::WordListModel(const QStringList& headers, QObject* parent)
     : QAbstractTableModel(parent), m_headers(headers) {}
 
@@ -78,7 +80,7 @@ WordListSortProxy::WordListSortProxy(QObject* parent) : QSortFilterProxyModel(pa
 }
 
 bool WordListSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    return wordlists::compareWords(left.data().toString(), right.data().toString()) < 0;
+    return compareWords(left.data().toString(), right.data().toString()) < 0;
 }
 
 WordListView::WordListView(const QStringList& headers, const QList<int>& widths, bool userSortable,
@@ -122,7 +124,7 @@ int WordListView::shownRowOf(int modelRow) const {
 int WordListView::findShown(int column, const QString& text) const {
     const int count = shownRowCount();
     for (int row = 0; row < count; ++row) {
-        if (wordlists::sameTextIgnoringAZCase(shownCell(row, column), text))
+        if (sameTextIgnoringAZCase(shownCell(row, column), text))
             return row;
     }
     return -1;
@@ -152,3 +154,5 @@ void WordListView::keyPressEvent(QKeyEvent* event) {
     }
     QTableView::keyPressEvent(event);
 }
+
+} // namespace tagger

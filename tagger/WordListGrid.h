@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTableView>
 
+namespace tagger {
+
 class WordListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -70,3 +72,5 @@ private:
     WordListModel* m_rows;
     WordListSortProxy* m_sorted;
 };
+
+} // namespace tagger

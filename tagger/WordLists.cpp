@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-namespace wordlists {
+namespace tagger {
 
 namespace {
 // The system locale, not the default one: the program sets its own number format
@@ -68,4 +68,4 @@ int mergeWordList(QStringList& list, const QStringList& chosen, bool corrections
     return taken;
 }
 
-} // namespace wordlists
+} // namespace tagger

@@ -6,13 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace wordlists {
-
-// File names in the program folder.
-inline constexpr char kDictionaryFile[] = "GettyDict.txt";
-inline constexpr char kBlacklistFile[] = "GettyBlackList.txt";
-inline constexpr char kDictionaryBackup[] = "GettyDict.bak";
-inline constexpr char kBlacklistBackup[] = "GettyBlackList.bak";
+namespace tagger {
 
 // What separates a source word from its correction.
 inline constexpr char kArrow[] = "->";
@@ -30,4 +24,4 @@ void sortWordList(QStringList& lines);
 // that repeats in chosen once. Returns how many lines were appended.
 int mergeWordList(QStringList& list, const QStringList& chosen, bool correctionsOnly);
 
-} // namespace wordlists
+} // namespace tagger

@@ -472,9 +472,9 @@ private slots:
         e.keywords->setSelStart(start);
         e.keywords->setSelLength(length);
         if (window == QLatin1String("main"))
-            Form1->cxRichEdit1DblClick();
+            Form1->metadataEditor->HighlightClickedKeyword();
         else
-            frmTaggerPro->memKeywordsDblClick();
+            frmTaggerPro->metadataEditor->HighlightClickedKeyword();
         QCOMPARE(probe::redBoldRuns(*e.keywords), marked);
         QVERIFY(e.check->hasFocus());
     }

@@ -45,7 +45,7 @@ struct EventLog {
                 e.httpResult = httpResult;
                 e.hasResponse = response != nullptr;
                 if (response)
-                    e.text = response->text();
+                    e.text = response->Text;
                 entries.append(e);
             });
         QObject::connect(ai, &CloudAI::RequestComplete, ai,

@@ -83,7 +83,8 @@ struct UploadCells {
 // What the files written for rows on a date must read back as: the cells themselves in the
 // two UTF-8 files, the cells as the Windows code page holds them in Getty's. File names are
 // taken after the last separator of their paths.
-inline UploadCells expectedUploadCells(const QList<BatchRowTexts>& rows, const QDate& date) {
+inline UploadCells expectedUploadCells(const QList<tagger::BatchRowTexts>& rows,
+                                       const QDate& date) {
     const auto converted = [](const QString& text) {
         return platform::fromWindows1252(platform::toWindows1252(text));
     };
@@ -93,15 +94,15 @@ inline UploadCells expectedUploadCells(const QList<BatchRowTexts>& rows, const Q
                                  "Illustration", "Mature Content", "Editorial"};
     cells.getty << QStringList{"file name",  "created date", "description", "country",
                                "brief code", "title",        "keywords"};
-    for (const BatchRowTexts& row : rows) {
+    for (const tagger::BatchRowTexts& row : rows) {
         const QString name = row.fileName.mid(
             qMax(row.fileName.lastIndexOf(u'/'), row.fileName.lastIndexOf(u'\\')) + 1);
-        const int number = adobeCategoryNumber(row.adobeCategory);
+        const int number = tagger::adobeCategoryNumber(row.adobeCategory);
         cells.adobe << QStringList{name, row.description, row.keywords,
                                    number ? QString::number(number) : QString(), QString()};
         cells.shutter << QStringList{
             name,         row.description,
-            row.keywords, shutterCategories(row.shutterCategory1, row.shutterCategory2),
+            row.keywords, tagger::shutterCategories(row.shutterCategory1, row.shutterCategory2),
             "No",         "No",
             "No"};
         cells.getty << QStringList{converted(name),

@@ -29,7 +29,7 @@ struct DictEditorDriver {
         QVERIFY(QTest::qWaitForWindowActive(frmDictEditor));
     }
 
-    static QStringList shown(const WordListView* grid) {
+    static QStringList shown(const tagger::WordListView* grid) {
         QStringList rows;
         for (int r = 0; r < grid->shownRowCount(); ++r) {
             QString row = grid->shownCell(r, 0);

@@ -34,7 +34,7 @@ private slots:
     void extractsTheObject() {
         QFETCH(QString, reply);
         QFETCH(QString, expected);
-        QCOMPARE(ExtractJsonObjectText(reply), expected);
+        QCOMPARE(tagger::ExtractJsonObjectText(reply), expected);
     }
 
     // Only a text that is exactly one JSON object (blanks around it allowed) is read.
@@ -63,9 +63,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, parsed);
         QFETCH(int, members);
-        JsonReplyObject obj;
-        obj.members.push_back({QStringLiteral("stale"), JsonKind::Null, QString(), {}});
-        QCOMPARE(parseJsonReplyObject(text, obj), parsed);
+        tagger::JsonReplyObject obj;
+        obj.members.push_back({QStringLiteral("stale"), tagger::JsonKind::Null, QString(), {}});
+        QCOMPARE(tagger::parseJsonReplyObject(text, obj), parsed);
         QCOMPARE(int(obj.members.size()), members);
     }
 
@@ -74,10 +74,10 @@ private slots:
         const QString text = QStringLiteral("{\"title\":\"Deep\",\"a\":") +
                              QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')) +
                              QStringLiteral("}");
-        JsonReplyObject obj;
-        QVERIFY(parseJsonReplyObject(text, obj));
-        QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Deep"));
-        QCOMPARE(FindJsonValue(obj, "a", "A"), QString());
+        tagger::JsonReplyObject obj;
+        QVERIFY(tagger::parseJsonReplyObject(text, obj));
+        QCOMPARE(tagger::FindJsonValue(obj, "title", "Title"), QStringLiteral("Deep"));
+        QCOMPARE(tagger::FindJsonValue(obj, "a", "A"), QString());
     }
 
     // A value's text: strings unescaped, numbers as written, literals spelt out, containers empty.
@@ -129,12 +129,12 @@ private slots:
     void valueTexts() {
         QFETCH(QString, json);
         QFETCH(QString, expected);
-        JsonReplyObject obj;
-        QVERIFY(parseJsonReplyObject("{\"title\":" + json + "}", obj));
-        QCOMPARE(FindJsonValue(obj, "title", "Title"), expected);
+        tagger::JsonReplyObject obj;
+        QVERIFY(tagger::parseJsonReplyObject("{\"title\":" + json + "}", obj));
+        QCOMPARE(tagger::FindJsonValue(obj, "title", "Title"), expected);
         // The same value as the last member, with no blank before the closing brace.
-        QVERIFY(parseJsonReplyObject("{\"x\":0,\"title\":" + json.trimmed() + "}", obj));
-        QCOMPARE(FindJsonValue(obj, "title", "Title"), expected);
+        QVERIFY(tagger::parseJsonReplyObject("{\"x\":0,\"title\":" + json.trimmed() + "}", obj));
+        QCOMPARE(tagger::FindJsonValue(obj, "title", "Title"), expected);
     }
 
     // Members the tagger does not read may hold any valid JSON, numbers no double holds
@@ -154,10 +154,10 @@ private slots:
              {"{" + extra + R"(,"title":"Gull","keywords":["gull","sea"]})",
               R"({"title":"Gull",)" + extra + R"(,"keywords":["gull","sea"]})",
               R"({"title":"Gull","keywords":["gull","sea"],)" + extra + "}"}) {
-            JsonReplyObject obj;
-            QVERIFY2(parseJsonReplyObject(reply, obj), qPrintable(reply.left(80)));
-            QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Gull"));
-            QCOMPARE(jsonKeywordsText(obj), QStringLiteral("gull, sea"));
+            tagger::JsonReplyObject obj;
+            QVERIFY2(tagger::parseJsonReplyObject(reply, obj), qPrintable(reply.left(80)));
+            QCOMPARE(tagger::FindJsonValue(obj, "title", "Title"), QStringLiteral("Gull"));
+            QCOMPARE(tagger::jsonKeywordsText(obj), QStringLiteral("gull, sea"));
         }
     }
 
@@ -259,9 +259,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, altKey);
         QFETCH(QString, expected);
-        JsonReplyObject obj;
-        QVERIFY(parseJsonReplyObject(reply, obj));
-        QCOMPARE(FindJsonValue(obj, key, altKey), expected);
+        tagger::JsonReplyObject obj;
+        QVERIFY(tagger::parseJsonReplyObject(reply, obj));
+        QCOMPARE(tagger::FindJsonValue(obj, key, altKey), expected);
     }
 
     // Keywords come only from an array named exactly "keywords".
@@ -293,9 +293,9 @@ private slots:
     void keywordList() {
         QFETCH(QString, reply);
         QFETCH(QString, expected);
-        JsonReplyObject obj;
-        QVERIFY(parseJsonReplyObject(reply, obj));
-        QCOMPARE(jsonKeywordsText(obj), expected);
+        tagger::JsonReplyObject obj;
+        QVERIFY(tagger::parseJsonReplyObject(reply, obj));
+        QCOMPARE(tagger::jsonKeywordsText(obj), expected);
     }
 
     // A whole reply as a model gives it, read the way the answer handler reads it.
@@ -305,17 +305,19 @@ private slots:
             "  \"description\": \"A small boat on a calm sea.\",\n"
             "  \"keywords\": [\"boat\", \"sea\", 2024],\n  \"Adobe Category\": \"Transport\",\n"
             "  \"shutterstock_category_1\": \"Transportation\",\n  \"Shutter2\": null\n}\n```");
-        JsonReplyObject obj;
-        QVERIFY(parseJsonReplyObject(ExtractJsonObjectText(reply), obj));
-        QCOMPARE(FindJsonValue(obj, "title", "Title"), QStringLiteral("Fishing boat at dawn"));
-        QCOMPARE(FindJsonValue(obj, "description", "Description"),
+        tagger::JsonReplyObject obj;
+        QVERIFY(tagger::parseJsonReplyObject(tagger::ExtractJsonObjectText(reply), obj));
+        QCOMPARE(tagger::FindJsonValue(obj, "title", "Title"),
+                 QStringLiteral("Fishing boat at dawn"));
+        QCOMPARE(tagger::FindJsonValue(obj, "description", "Description"),
                  QStringLiteral("A small boat on a calm sea."));
-        QCOMPARE(jsonKeywordsText(obj), QStringLiteral("boat, sea, 2024"));
-        QCOMPARE(FindJsonValue(obj, "adobe_category", "Adobe_Category"),
+        QCOMPARE(tagger::jsonKeywordsText(obj), QStringLiteral("boat, sea, 2024"));
+        QCOMPARE(tagger::FindJsonValue(obj, "adobe_category", "Adobe_Category"),
                  QStringLiteral("Transport"));
-        QCOMPARE(FindJsonValue(obj, "shutterstock_category_1", "Shutter1"),
+        QCOMPARE(tagger::FindJsonValue(obj, "shutterstock_category_1", "Shutter1"),
                  QStringLiteral("Transportation"));
-        QCOMPARE(FindJsonValue(obj, "shutterstock_category_2", "Shutter2"), QStringLiteral("null"));
+        QCOMPARE(tagger::FindJsonValue(obj, "shutterstock_category_2", "Shutter2"),
+                 QStringLiteral("null"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Memo.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichEdit.h"
+#include "tagger/BatchList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,7 +28,7 @@ using platform::BoxResult;
 namespace {
 
 QPoint cellCentre(const TfrmTaggerPro* t, int row, const platform::TableColumn* column) {
-    const QModelIndex index = t->cxTableView1->itemModel()->index(row, column->index());
+    const QModelIndex index = t->cxTableView1->model()->index(row, column->index());
     t->cxTableView1->scrollTo(index);
     return t->cxTableView1->visualRect(index).center();
 }
@@ -331,7 +332,7 @@ private slots:
         openImages(program, {writePicture(program, QStringLiteral("cell.jpg"))});
         fillRow(t, 0, QStringLiteral("Cell"), QStringLiteral("Food"), QString(), QString());
         platform::TableView* v = t->cxTableView1;
-        const QModelIndex adobe = v->itemModel()->index(0, t->colAdobeCat->index());
+        const QModelIndex adobe = v->model()->index(0, t->colAdobeCat->index());
         v->setFocus();
         v->setCurrentIndex(adobe);
         v->edit(adobe);
@@ -470,12 +471,12 @@ private slots:
         TfrmTaggerPro* t = showTagger(program);
         openImages(program, {writePicture(program, QStringLiteral("k.jpg"))});
         t->cxTableView1->setValue(0, t->colKeywords, QStringLiteral(" \t\r\n"));
-        QVERIFY(t->batchKeywordsEmpty(0));
+        QVERIFY(t->batchList->keywordsEmpty(0));
         t->cxTableView1->setValue(0, t->colKeywords, QStringLiteral(" x "));
-        QVERIFY(!t->batchKeywordsEmpty(0));
+        QVERIFY(!t->batchList->keywordsEmpty(0));
         t->cxTableView1->setFocusedRecordIndex(0);
         t->Cleartagsofselectedfiles1->trigger();
-        QVERIFY(t->batchKeywordsEmpty(0));
+        QVERIFY(t->batchList->keywordsEmpty(0));
     }
 
     void deleteSelectedRow() {

@@ -35,7 +35,7 @@ private slots:
             {"btnSave", "Save"}};
         for (const auto& [name, text] : buttons)
             QCOMPARE(frmDictEditor->findChild<QPushButton*>(name)->text(), QLatin1String(text));
-        QCOMPARE(frmDictEditor->findChild<WordListView*>("tvDict")->model()->headerData(
+        QCOMPARE(frmDictEditor->findChild<tagger::WordListView*>("tvDict")->model()->headerData(
                      1, Qt::Horizontal),
                  QVariant(QStringLiteral("Correction")));
         QCOMPARE(frmDictEditor->tvBlackList->model()->headerData(0, Qt::Horizontal),
@@ -295,7 +295,7 @@ private slots:
     void ctrlDelDeletesTheFocusedRow() {
         DictEditorDriver editor;
         editor.show("ant->insect\r\ncat->feline\r\n", "logo\r\ntree\r\n");
-        WordListView* grid = frmDictEditor->tvDict;
+        tagger::WordListView* grid = frmDictEditor->tvDict;
         grid->setFocus();
         grid->focusShownRow(1);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
@@ -316,7 +316,7 @@ private slots:
     void onlyTheBlacklistHeaderResorts() {
         DictEditorDriver editor;
         editor.show("ant->insect\r\ncat->feline\r\n", "logo\r\ntree\r\n");
-        const auto clickHeader = [](WordListView* grid) {
+        const auto clickHeader = [](tagger::WordListView* grid) {
             QHeaderView* header = grid->horizontalHeader();
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(0) + 10, 5));

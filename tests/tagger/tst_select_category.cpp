@@ -116,7 +116,7 @@ private slots:
         combo.addItems(items);
         combo.setCurrentIndex(before);
 
-        SelectCategoryItem(&combo, text);
+        tagger::SelectCategoryItem(&combo, text);
 
         QCOMPARE(combo.currentIndex(), expectedIndex);
         if (appended.isEmpty()) {
@@ -132,10 +132,10 @@ private slots:
     void appendedItemIsFoundAgain() {
         QComboBox combo;
         combo.addItems(adobeCategories);
-        SelectCategoryItem(&combo, "Nature");
-        SelectCategoryItem(&combo, "Travel");
+        tagger::SelectCategoryItem(&combo, "Nature");
+        tagger::SelectCategoryItem(&combo, "Travel");
         QCOMPARE(combo.currentIndex(), 20);
-        SelectCategoryItem(&combo, "nature");
+        tagger::SelectCategoryItem(&combo, "nature");
         QCOMPARE(combo.currentIndex(), 21);
         QCOMPARE(combo.count(), adobeCategories.size() + 1);
     }
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QString, text);
         QFETCH(int, index);
-        QCOMPARE(categoryItemIndex(items, text), index);
+        QCOMPARE(tagger::categoryItemIndex(items, text), index);
     }
 
     void noCategoryTexts_data() {
@@ -194,7 +194,7 @@ private slots:
     void noCategoryTexts() {
         QFETCH(QString, text);
         QFETCH(bool, none);
-        QCOMPARE(isNoCategoryText(text), none);
+        QCOMPARE(tagger::isNoCategoryText(text), none);
     }
 };
 

@@ -51,7 +51,7 @@ private slots:
         showTagger(program);
         TfrmTaggerPro* t = frmTaggerPro;
         // An answer named a category Adobe Stock does not have; the combo took it on.
-        SelectCategoryItem(t->AdobeCategory, QStringLiteral("Pets"));
+        tagger::SelectCategoryItem(t->AdobeCategory, QStringLiteral("Pets"));
         QCOMPARE(t->AdobeCategory->count(), 22);
         const QString shoot = program.folder.file(QStringLiteral("shoot/"));
         appendBatchRow({shoot + QStringLiteral("IMG_1.jpg"), QStringLiteral("Fox"),
@@ -157,13 +157,13 @@ private slots:
 
     // A long list names the first rows and counts the rest.
     void manyChangedGettyNamesAreCounted() {
-        QList<BatchRowTexts> rows;
+        QList<tagger::BatchRowTexts> rows;
         for (int i = 0; i < 40; ++i)
-            rows << BatchRowTexts{
+            rows << tagger::BatchRowTexts{
                 QString::fromUtf8("/p/\u65e5%1.jpg").arg(i), {}, {}, {}, {}, {}, {}};
-        const QList<InexactGettyName> names = inexactGettyNames(rows);
+        const QList<tagger::InexactGettyName> names = tagger::inexactGettyNames(rows);
         QCOMPARE(names.size(), 40);
-        const QString text = inexactGettyNamesText(names);
+        const QString text = tagger::inexactGettyNamesText(names);
         QVERIFY(text.contains(QString::fromUtf8("Row 15: \u65e514.jpg was written as ?14.jpg")));
         QVERIFY(!text.contains(QStringLiteral("Row 16:")));
         QVERIFY(text.contains(QStringLiteral("... and 25 more")));

@@ -25,7 +25,7 @@ constexpr double kMemoryBoundMb = 512;
 // The child's part: the thumbnail of one file; it prints its size as "WxH", or "unreadable".
 int thumbnailChild(const char* source) {
     try {
-        const QImage thumbnail = MakeThumbnail(QString::fromLocal8Bit(source), 128);
+        const QImage thumbnail = tagger::MakeThumbnail(QString::fromLocal8Bit(source), 128);
         std::printf("%dx%d\n", thumbnail.width(), thumbnail.height());
     } catch (const platform::Error&) {
         std::printf("unreadable\n");
@@ -60,7 +60,7 @@ private slots:
     void sizes() {
         QFETCH(QSize, original);
         QFETCH(QSize, expected);
-        QCOMPARE(thumbnailSize(original, 128), expected);
+        QCOMPARE(tagger::thumbnailSize(original, 128), expected);
     }
 
     void picturesFromFiles_data() {
@@ -86,7 +86,7 @@ private slots:
         TestFolder folder;
         QVERIFY(picture(original.width(), original.height()).save(folder.file(name), format));
 
-        const QImage thumbnail = MakeThumbnail(folder.file(name), 128);
+        const QImage thumbnail = tagger::MakeThumbnail(folder.file(name), 128);
 
         QCOMPARE(thumbnail.size(), expected);
         QCOMPARE(thumbnail.format(), QImage::Format_RGB888);
@@ -108,7 +108,7 @@ private slots:
         writer.setTransformation(QImageIOHandler::TransformationRotate90);
         QVERIFY(writer.write(picture(400, 300)));
 
-        QCOMPARE(MakeThumbnail(folder.file("turned.jpg"), 128).size(), QSize(96, 128));
+        QCOMPARE(tagger::MakeThumbnail(folder.file("turned.jpg"), 128).size(), QSize(96, 128));
     }
 
     void unreadableFileRaisesTheLoadersError_data() {
@@ -122,7 +122,7 @@ private slots:
         TestFolder folder;
         folder.write("broken.jpg", content);
         try {
-            MakeThumbnail(folder.file("broken.jpg"), 128);
+            tagger::MakeThumbnail(folder.file("broken.jpg"), 128);
             QFAIL("no error raised");
         } catch (const platform::Error& error) {
             QVERIFY2(error.message().contains("broken.jpg"), qPrintable(error.message()));
@@ -143,7 +143,7 @@ private slots:
         QVERIFY2(child.peakRssMb < kMemoryBoundMb, qPrintable(QString::number(child.peakRssMb)));
         QCOMPARE(child.said, QByteArray("unreadable"));
         try {
-            MakeThumbnail(folder.file(name), 128);
+            tagger::MakeThumbnail(folder.file(name), 128);
             QFAIL("no error raised");
         } catch (const platform::Error& error) {
             QVERIFY2(error.message().contains(name), qPrintable(error.message()));
@@ -163,7 +163,8 @@ private slots:
 
     void missingFileRaises() {
         TestFolder folder;
-        QVERIFY_THROWS_EXCEPTION(platform::Error, MakeThumbnail(folder.file("gone.png"), 128));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 tagger::MakeThumbnail(folder.file("gone.png"), 128));
     }
 };
 

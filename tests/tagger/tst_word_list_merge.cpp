@@ -45,7 +45,7 @@ private slots:
     void sortIgnoresCaseAndKeepsEqualLinesInOrder() {
         QStringList lines{"zebra",  "Apple",    "banana",  "apple",
                           "Banana", "car park", "cartoon", "car"};
-        wordlists::sortWordList(lines);
+        tagger::sortWordList(lines);
         QCOMPARE(lines, QStringList({"Apple", "apple", "banana", "Banana", "car", "car park",
                                      "cartoon", "zebra"}));
     }
@@ -80,7 +80,7 @@ private slots:
         QFETCH(bool, corrections);
         QFETCH(QStringList, merged);
         const qsizetype before = list.size();
-        const int taken = wordlists::mergeWordList(list, chosen, corrections);
+        const int taken = tagger::mergeWordList(list, chosen, corrections);
         QCOMPARE(list, merged);
         QCOMPARE(taken, int(merged.size() - before));
     }
