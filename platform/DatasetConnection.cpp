@@ -2,6 +2,7 @@
 
 #include "platform/DatasetQuery.h"
 #include "platform/Errors.h"
+#include "platform/RtfText.h"
 #include "platform/SqlLike.h"
 
 #include <QFile>
@@ -118,6 +119,7 @@ void Connection::Open() {
     }
     hardenConnection(db);
     sqllike::registerLike(db);
+    rtf::registerShownText(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
     const QByteArray lockingMode = locking == QLatin1String("EXCLUSIVE") ? "EXCLUSIVE" : "NORMAL";
