@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace platform {
 
@@ -435,7 +436,7 @@ private:
     // Whether well-formed UTF-8 is its own key once A to Z are folded: every character beyond
     // ASCII in the Basic Multilingual Plane (a surrogate pair orders differently) and its own
     // case fold, as dashes, quotes and small letters are.
-    static bool isOwnKey(const uchar* p, size_t n) {
+    bool isOwnKey(const uchar* p, size_t n) {
         for (size_t i = 0; i < n;) {
             const uchar b = p[i];
             if (b < 0x80) {
@@ -460,9 +461,14 @@ private:
                     return false;
                 c = (c << 6) | (p[i + k] & 0x3F);
             }
-            if ((length == 3 && c < 0x800) || (c >= 0xD800 && c < 0xE000) || c == 0xFEFF ||
-                QChar::toCaseFolded(char16_t(c)) != c)
+            if ((length == 3 && c < 0x800) || (c >= 0xD800 && c < 0xE000) || c == 0xFEFF)
                 return false;
+            // Titles tend to repeat the same few characters beyond ASCII.
+            if (c != m_lastOwnFold) {
+                if (QChar::toCaseFolded(char16_t(c)) != c)
+                    return false;
+                m_lastOwnFold = c;
+            }
             i += length;
         }
         return true;
@@ -533,20 +539,50 @@ private:
                 if (runEnd - run > 1) {
                     // A text that ends within the chunk is a start of every longer one here:
                     // those come first, shorter before longer, equal ones in the engine's order.
-                    const quint32 next = r.depth + kChunk;
-                    const auto longer = std::partition(
-                        run, runEnd, [next](const Key& k) { return k.length <= next; });
+                    const quint32 chunkEnd = r.depth + kChunk;
+                    auto longer = std::partition(
+                        run, runEnd, [chunkEnd](const Key& k) { return k.length <= chunkEnd; });
                     std::sort(run, longer, byLengthThenRow);
                     if (runEnd - longer > 1) {
-                        for (auto k = longer; k != runEnd; ++k)
-                            load(*k, next);
-                        todo.push_back({size_t(longer - m_keys.begin()),
-                                        size_t(runEnd - m_keys.begin()), next});
+                        // The rest may share more than this chunk: the next chunk starts where
+                        // they first differ, and a text that ends there comes first.
+                        const quint32 next = chunkEnd + commonStart(longer, runEnd, chunkEnd);
+                        const auto rest = std::partition(
+                            longer, runEnd, [next](const Key& k) { return k.length <= next; });
+                        std::sort(longer, rest, byLengthThenRow);
+                        if (runEnd - rest > 1) {
+                            for (auto k = rest; k != runEnd; ++k)
+                                load(*k, next);
+                            todo.push_back({size_t(rest - m_keys.begin()),
+                                            size_t(runEnd - m_keys.begin()), next});
+                        }
                     }
                 }
                 run = runEnd;
             }
         }
+    }
+
+    // How many bytes from `from` all the keys' texts share, no more than the shortest holds
+    // past it.
+    quint32 commonStart(std::vector<Key>::const_iterator begin,
+                        std::vector<Key>::const_iterator end, quint32 from) const {
+        quint32 common = std::numeric_limits<quint32>::max();
+        for (auto k = begin; k != end; ++k)
+            common = std::min(common, k->length - from);
+        const uchar* x = m_text[begin->row] + from;
+        const bool fx = m_folds[begin->row];
+        for (auto k = begin + 1; k != end && common > 0; ++k) {
+            const uchar* y = m_text[k->row] + from;
+            const bool fy = m_folds[k->row];
+            quint32 i = 0;
+            // Equal bytes are equal keys; others may differ in the case of A to Z only.
+            while (i < common &&
+                   (x[i] == y[i] || (fx ? kFold.map[x[i]] : x[i]) == (fy ? kFold.map[y[i]] : y[i])))
+                ++i;
+            common = i;
+        }
+        return common;
     }
 
     // Whether two rows hold the same text, letter case of A to Z aside.
@@ -568,6 +604,7 @@ private:
     }
 
     std::vector<Key> m_keys;
+    char32_t m_lastOwnFold = 0; // the last character found to be its own case fold
     // Per row: where its key bytes are, and whether they are the text itself (to fold).
     std::vector<const uchar*> m_text;
     std::vector<bool> m_folds;
