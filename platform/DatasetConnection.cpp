@@ -120,6 +120,7 @@ void Connection::Open() {
     hardenConnection(db);
     sqllike::registerLike(db);
     rtf::registerShownText(db);
+    rtf::registerShownTextLike(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
     const QByteArray lockingMode = locking == QLatin1String("EXCLUSIVE") ? "EXCLUSIVE" : "NORMAL";

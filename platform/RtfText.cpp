@@ -10,9 +10,13 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +37,37 @@ bool isAsciiLetter(char c) {
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
+// Each byte's value as a hex digit, -1 for any other.
+struct HexDigits {
+    signed char value[256];
+    HexDigits() {
+        for (int b = 0; b < 256; ++b)
+            value[b] = -1;
+        for (int d = 0; d < 10; ++d)
+            value['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            value['a' + d] = static_cast<signed char>(10 + d);
+            value['A' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+const HexDigits kHex;
+
+// The byte of a \'hh escape whose digits are at p, or -1.
+inline int hexPair(const char* p) {
+    const int hi = kHex.value[static_cast<unsigned char>(p[0])];
+    const int lo = kHex.value[static_cast<unsigned char>(p[1])];
+    return (hi | lo) < 0 ? -1 : hi * 16 + lo;
+}
+
+// The characters of a code page of one byte each: each byte's character, and its UTF-8 when
+// it is text (length 0 when not).
+struct ByteTable {
+    char16_t character[256];
+    unsigned char length[256];
+    char utf8[256][4];
+};
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -49,22 +84,63 @@ bool isBreak(char16_t c) {
     return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+// Writes c as UTF-8 at w; returns the end of what was written.
+inline char* putUtf8(char* w, char32_t c) {
     if (c < 0x80) {
-        out += char(c);
+        *w++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *w++ = char(0xC0 | (c >> 6));
+        *w++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *w++ = char(0xE0 | (c >> 12));
+        *w++ = char(0x80 | ((c >> 6) & 0x3F));
+        *w++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *w++ = char(0xF0 | (c >> 18));
+        *w++ = char(0x80 | ((c >> 12) & 0x3F));
+        *w++ = char(0x80 | ((c >> 6) & 0x3F));
+        *w++ = char(0x80 | (c & 0x3F));
     }
+    return w;
+}
+
+// Plain characters of a text run: printable ASCII but the three RTF marks, and the tab.
+struct RunBytes {
+    bool run[256] = {};
+    RunBytes() {
+        for (int b = 0x20; b < 0x7F; ++b)
+            run[b] = b != '\\' && b != '{' && b != '}';
+        run[int('\t')] = true;
+    }
+};
+const RunBytes kRunBytes;
+
+// The end of the run of plain characters from p, sixteen bytes at a time where it can.
+inline const char* runEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed: bytes from 0x80 on are below the blank too.
+        __m128i stop = _mm_cmplt_epi8(x, space);
+        stop = _mm_andnot_si128(_mm_cmpeq_epi8(x, tab), stop);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, del));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, backslash));
+        stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
+        const int mask = _mm_movemask_epi8(stop);
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && kRunBytes.run[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
 }
 
 // What a control word means for the text; the reader's words (RtfReaderWords.cpp) that only
@@ -148,10 +224,26 @@ const std::unordered_map<std::string_view, Keyword>& keywords() {
     return table;
 }
 
+// The words by length and first letter, so that finding one compares a word or two.
+struct KeywordIndex {
+    std::vector<std::pair<std::string_view, Keyword>> bucket[kMaxWordLength + 1][52];
+    KeywordIndex() {
+        for (const auto& [name, key] : keywords())
+            bucket[name.size()][letterIndex(name[0])].emplace_back(name, key);
+    }
+    static int letterIndex(char c) { return c >= 'a' ? c - 'a' : 26 + (c - 'A'); }
+};
+
 Keyword lookup(std::string_view name) {
-    const auto& table = keywords();
-    const auto it = table.find(name);
-    return it == table.end() ? Keyword{} : it->second;
+    static const KeywordIndex index;
+    for (const auto& [word, key] : index.bucket[name.size()][KeywordIndex::letterIndex(name[0])]) {
+        std::size_t i = 1;
+        while (i < name.size() && word[i] == name[i])
+            ++i;
+        if (i == name.size())
+            return key;
+    }
+    return {};
 }
 
 // Code pages of one byte per character, decoded a byte at a time from a table; text in any
@@ -180,19 +272,25 @@ bool isSingleByte(int codePage) {
 
 class ShownText::Scanner {
 public:
-    void read(const char* bytes, std::size_t size, std::string& out) {
-        out.clear();
-        m_out = &out;
+    std::string_view read(const char* bytes, std::size_t size) {
+        // No character takes more than three bytes of UTF-8 for each byte it is read from.
+        const std::size_t room = 3 * size + 16;
+        if (room > m_capacity) {
+            m_buffer.reset(new char[room]);
+            m_capacity = room;
+        }
+        m_w = m_buffer.get();
         const QByteArrayView view(bytes, qsizetype(size));
         const qsizetype start = rtfStart(view);
         if (start < 0) {
             plain(view);
-            return;
+        } else {
+            reset();
+            m_p = bytes + start;
+            m_end = bytes + size;
+            run();
         }
-        reset();
-        m_p = bytes + start;
-        m_end = bytes + size;
-        run();
+        return std::string_view(m_buffer.get(), std::size_t(m_w - m_buffer.get()));
     }
 
 private:
@@ -217,23 +315,22 @@ private:
         m_pending.clear();
         m_pendingPar = false;
         m_high = 0;
+        m_held = false;
     }
 
     // Bytes that are not RTF: ASCII is its own text, anything else goes the reader's way.
     void plain(QByteArrayView view) {
-        std::string& out = *m_out;
         const auto* p = reinterpret_cast<const unsigned char*>(view.data());
         const std::size_t n = std::size_t(view.size());
         if (std::all_of(p, p + n, [](unsigned char b) { return b < 0x80; })) {
-            out.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const unsigned char b = p[i];
                 if (b == '\r' || b == '\n') {
-                    out += ' ';
+                    *m_w++ = ' ';
                     if (b == '\r' && i + 1 < n && p[i + 1] == '\n')
                         ++i;
                 } else if (isTextChar(b)) {
-                    out += char(b);
+                    *m_w++ = char(b);
                 }
             }
             return;
@@ -242,13 +339,13 @@ private:
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
             if (c == u'\n' || isBreak(c)) {
-                out += ' ';
+                *m_w++ = ' ';
             } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
                        text.at(i + 1).isLowSurrogate()) {
-                appendUtf8(out, QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+                m_w = putUtf8(m_w, QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
                 ++i;
             } else {
-                appendUtf8(out, c);
+                m_w = putUtf8(m_w, c);
             }
         }
     }
@@ -258,11 +355,11 @@ private:
     // A character that is not a surrogate, shown: a waiting paragraph end comes first.
     void put(char16_t c) {
         if (m_pendingPar) {
-            *m_out += ' ';
+            *m_w++ = ' ';
             m_pendingPar = false;
         }
         m_high = 0;
-        appendUtf8(*m_out, isBreak(c) ? u' ' : c);
+        m_w = putUtf8(m_w, isBreak(c) ? u' ' : c);
     }
 
     // One character of text; the halves of a surrogate pair are joined, a lone half goes.
@@ -277,10 +374,10 @@ private:
             if (m_high == 0)
                 return;
             if (m_pendingPar) {
-                *m_out += ' ';
+                *m_w++ = ' ';
                 m_pendingPar = false;
             }
-            appendUtf8(*m_out, QChar::surrogateToUcs4(m_high, c));
+            m_w = putUtf8(m_w, QChar::surrogateToUcs4(m_high, c));
             m_high = 0;
             return;
         }
@@ -291,15 +388,13 @@ private:
     void paragraph() {
         m_high = 0;
         if (m_pendingPar)
-            *m_out += ' ';
+            *m_w++ = ' ';
         m_pendingPar = true;
     }
 
     // --- the reader's steps, as in RtfReader.cpp ----------------------------------------------
 
-    static bool isRunByte(char c) {
-        return (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}') || c == '\t';
-    }
+    static bool isRunByte(char c) { return kRunBytes.run[static_cast<unsigned char>(c)]; }
 
     void run() {
         while (m_p < m_end) {
@@ -308,17 +403,20 @@ private:
                 // Runs of plain characters, and what a passed-over group holds, a block at a time.
                 if (m_st.dest == Dest::Text && isRunByte(c)) {
                     const char* from = m_p;
-                    while (m_p < m_end && isRunByte(*m_p))
-                        ++m_p;
+                    m_p = runEnd(m_p, m_end);
                     flushBytes();
                     if (m_pendingPar) {
-                        *m_out += ' ';
+                        *m_w++ = ' ';
                         m_pendingPar = false;
                     }
                     m_high = 0;
-                    m_out->append(from, std::size_t(m_p - from));
+                    std::memcpy(m_w, from, std::size_t(m_p - from));
+                    m_w += m_p - from;
                     continue;
                 }
+                // Runs of \'hh escapes, the way text beyond ASCII is mostly written.
+                if (c == '\\' && m_st.dest == Dest::Text && hexRun())
+                    continue;
                 if (m_st.dest == Dest::Skip && c != '\\' && c != '{' && c != '}') {
                     while (m_p < m_end && *m_p != '\\' && *m_p != '{' && *m_p != '}')
                         ++m_p;
@@ -347,6 +445,91 @@ private:
             }
         }
         flushBytes();
+    }
+
+    // At a backslash: takes the \'hh escapes that follow one another into the bytes of text,
+    // as hexByte would one by one. False when there is none.
+    bool hexRun() {
+        const char* p = m_p;
+        if (!(m_end - p >= 4 && p[1] == '\'' && hexPair(p + 2) >= 0))
+            return false;
+        const int cp = currentCodePage();
+        const ByteTable* table = tableFor(cp);
+        if (!table) {
+            // Bytes of a code page of several bytes a character wait to be decoded together.
+            commitHeld();
+            if (!m_pending.empty() && cp != m_pendingCodePage)
+                flushBytes();
+            m_pendingCodePage = cp;
+            for (int b = 0;
+                 m_end - p >= 4 && p[0] == '\\' && p[1] == '\'' && (b = hexPair(p + 2)) >= 0;
+                 p += 4)
+                m_pending += char(b);
+            m_p = p;
+            return true;
+        }
+        if (!m_pending.empty())
+            flushBytes();
+        hold(cp);
+        // Every escape of four bytes writes at most four: no room is needed beyond the text's.
+        char* w = m_w;
+        bool shown = false;
+        for (int b = 0; m_end - p >= 4 && p[0] == '\\' && p[1] == '\'' && (b = hexPair(p + 2)) >= 0;
+             p += 4) {
+            const unsigned length = table->length[b];
+            if (length == 0)
+                continue;
+            if (!shown) {
+                shown = true;
+                if (m_pendingPar) {
+                    *w++ = ' ';
+                    m_pendingPar = false;
+                }
+                m_high = 0;
+            }
+            std::memcpy(w, table->utf8[b], 4);
+            w += length;
+        }
+        m_w = w;
+        m_p = p;
+        return true;
+    }
+
+    // Bytes of a code page of one byte a character are shown at once, but held back until
+    // the reader would have shown them: they go if their group turns out not to be text
+    // (\* after them), as the reader's waiting bytes do.
+    void hold(int codePage) {
+        // Bytes of another code page would have ended the reader's waiting ones, as text.
+        if (m_held && m_heldCodePage == codePage)
+            return;
+        m_held = true;
+        m_heldCodePage = codePage;
+        m_heldFrom = m_w;
+        m_heldPendingPar = m_pendingPar;
+        m_heldHigh = m_high;
+    }
+    void commitHeld() { m_held = false; }
+    void settleHeld() {
+        if (!m_held)
+            return;
+        m_held = false;
+        if (m_st.dest != Dest::Text) {
+            m_w = m_heldFrom;
+            m_pendingPar = m_heldPendingPar;
+            m_high = m_heldHigh;
+        }
+    }
+
+    // A character decoded from a code page of one byte each (no surrogate, no break), shown.
+    void putDecoded(char16_t c) {
+        if (!isTextChar(c))
+            return;
+        if (m_pendingPar) {
+            *m_w++ = ' ';
+            m_pendingPar = false;
+        }
+        m_high = 0;
+        m_w = putUtf8(m_w, c);
     }
 
     void openGroup() {
@@ -511,6 +694,14 @@ private:
 
     void queueByte(unsigned char b) {
         const int cp = currentCodePage();
+        if (const ByteTable* table = tableFor(cp)) {
+            if (!m_pending.empty())
+                flushBytes();
+            hold(cp);
+            putDecoded(table->character[b]);
+            return;
+        }
+        commitHeld();
         if (!m_pending.empty() && cp != m_pendingCodePage)
             flushBytes();
         m_pending += char(b);
@@ -531,17 +722,12 @@ private:
     // The bytes of text gathered so far, decoded together; they are text only when the group
     // still is.
     void flushBytes() {
+        settleHeld();
         if (m_pending.empty())
             return;
         const bool shown = m_st.dest == Dest::Text;
         const int cp = m_pendingCodePage;
-        if (shown && cp == 1252) {
-            for (const char b : m_pending)
-                text(cp1252::toChar(static_cast<unsigned char>(b)).unicode());
-        } else if (const std::array<char16_t, 256>* table = shown ? tableFor(cp) : nullptr) {
-            for (const char b : m_pending)
-                text((*table)[static_cast<unsigned char>(b)]);
-        } else if (shown) {
+        if (shown) {
             for (const char b : m_pending)
                 m_decoder.append(b, cp);
             const QString decoded = m_decoder.take();
@@ -551,19 +737,39 @@ private:
         m_pending.clear();
     }
 
-    const std::array<char16_t, 256>* tableFor(int codePage) {
-        if (!isSingleByte(codePage))
+    const ByteTable* tableFor(int codePage) {
+        if (codePage == m_lastTablePage)
+            return m_lastTable;
+        m_lastTablePage = codePage;
+        m_lastTable = findTable(codePage);
+        return m_lastTable;
+    }
+
+    const ByteTable* findTable(int codePage) {
+        if (codePage != 1252 && !isSingleByte(codePage))
             return nullptr;
         auto it = m_tables.find(codePage);
         if (it == m_tables.end()) {
-            std::unique_ptr<std::array<char16_t, 256>> table(new std::array<char16_t, 256>);
+            auto table = std::make_unique<ByteTable>();
             for (int b = 0; b < 256 && table; ++b) {
-                m_decoder.append(char(b), codePage);
-                const QString one = m_decoder.take();
-                if (one.size() == 1)
-                    (*table)[std::size_t(b)] = one.at(0).unicode();
-                else
+                QString one;
+                if (codePage == 1252) {
+                    one = cp1252::toChar(static_cast<unsigned char>(b));
+                } else {
+                    m_decoder.append(char(b), codePage);
+                    one = m_decoder.take();
+                }
+                // A character the viewer would take as a break, or half of a pair, is left
+                // to the reader's way.
+                if (one.size() != 1 || one.at(0).isSurrogate() || isBreak(one.at(0).unicode())) {
                     table.reset();
+                    break;
+                }
+                const char16_t c = one.at(0).unicode();
+                table->character[b] = c;
+                char* end = putUtf8(table->utf8[b], c);
+                table->length[b] =
+                    isTextChar(c) ? static_cast<unsigned char>(end - table->utf8[b]) : 0;
             }
             it = m_tables.emplace(codePage, std::move(table)).first;
         }
@@ -676,7 +882,9 @@ private:
 
     const char* m_p = nullptr;
     const char* m_end = nullptr;
-    std::string* m_out = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    char* m_w = nullptr; // where the next byte of text goes
 
     std::vector<Group> m_stack;
     Group m_st;
@@ -695,25 +903,32 @@ private:
     std::string m_pending;
     int m_pendingCodePage = 1252;
     PendingBytes m_decoder;
-    std::unordered_map<int, std::unique_ptr<std::array<char16_t, 256>>> m_tables;
+    std::unordered_map<int, std::unique_ptr<ByteTable>> m_tables;
+    int m_lastTablePage = 0;
+    const ByteTable* m_lastTable = nullptr;
 
     bool m_pendingPar = false;
     char16_t m_high = 0;
+
+    bool m_held = false;
+    int m_heldCodePage = 0;
+    char* m_heldFrom = nullptr;
+    bool m_heldPendingPar = false;
+    char16_t m_heldHigh = 0;
 };
 
 ShownText::ShownText() : m_scanner(std::make_unique<Scanner>()) {}
 ShownText::~ShownText() = default;
 
-void ShownText::read(const char* bytes, std::size_t size, std::string& out) {
-    m_scanner->read(bytes, size, out);
+std::string_view ShownText::read(const char* bytes, std::size_t size) {
+    return m_scanner->read(bytes, size);
 }
 
 namespace {
 
-// A connection is used by one thread at a time, so one scanner and one buffer serve it.
+// A connection is used by one thread at a time, so one scanner serves it.
 struct FunctionState {
     ShownText scanner;
-    std::string text;
 };
 
 void shownTextFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
@@ -731,19 +946,20 @@ void shownTextFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** a
         break;
     }
     const int size = sqlite3_value_bytes(value);
-    // A byte of plain Windows-1252 text may take three in UTF-8.
+    // Each byte read may take three of UTF-8.
     if (size > std::numeric_limits<int>::max() / 3) {
         sqlite3_result_error_toobig(context);
         return;
     }
     auto* state = static_cast<FunctionState*>(sqlite3_user_data(context));
+    std::string_view text;
     try {
-        state->scanner.read(bytes ? bytes : "", std::size_t(std::max(size, 0)), state->text);
+        text = state->scanner.read(bytes ? bytes : "", std::size_t(std::max(size, 0)));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    sqlite3_result_text(context, state->text.data(), int(state->text.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 
@@ -19,17 +20,26 @@ public:
     ShownText(const ShownText&) = delete;
     ShownText& operator=(const ShownText&) = delete;
 
-    // The shown text of `bytes` (RTF, or plain text as read() takes it), replacing `out`'s
-    // content. Code page tables and decoders are kept for the next call.
-    void read(const char* bytes, std::size_t size, std::string& out);
+    // The shown text of `bytes` (RTF, or plain text as read() takes it); it stays valid until
+    // the next call. Code page tables, decoders and the text's room are kept for that call.
+    std::string_view read(const char* bytes, std::size_t size);
 
 private:
     class Scanner;
     std::unique_ptr<Scanner> m_scanner;
 };
 
+// Whether the shown text of `bytes` may hold `word`, ASCII letters and digits with letters in
+// lower case (letters A to Z are compared without regard to case). False only when it
+// certainly does not; then the bytes need not be read as RTF at all.
+bool mayShowWord(const char* bytes, std::size_t size, const std::string& word);
+
 // Registers shown_text(X) on the connection: X's shown text (X a summary, as a BLOB or a
-// text), NULL for NULL. "shown_text(AllKeys) LIKE :word" finds what the viewer shows.
+// text), NULL for NULL.
 void registerShownText(sqlite3* db);
+
+// Registers shown_text_like(P, X): shown_text(X) LIKE P, as the connection's like() matches,
+// without reading the RTF of a summary that cannot show the word of a "%word%".
+void registerShownTextLike(sqlite3* db);
 
 } // namespace platform::rtf

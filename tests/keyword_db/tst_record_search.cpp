@@ -219,7 +219,7 @@ private slots:
         driver::enterIn(Form1->cxTextEdit7, QStringLiteral("dog"));
         QCOMPARE(DM->FDQuery1->SQL(),
                  QStringLiteral(
-                     "Select * FROM tblTags WHERE shown_text(\"AllKeys\") LIKE :allkeysword"));
+                     "Select * FROM tblTags WHERE shown_text_like(:allkeysword, \"AllKeys\")"));
         QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("allkeysword")).asString(),
                  QStringLiteral("%dog%"));
         QCOMPARE(sortedResultColumn("Title"), QStringList({"Dogs only", "Hotdog stand"}));
@@ -394,7 +394,7 @@ private slots:
         QTest::newRow("tags") << "cxTextEdit5"
                               << "SELECT * FROM tblTags WHERE Keys";
         QTest::newRow("summary") << "cxTextEdit7"
-                                 << "Select * FROM tblTags WHERE \"AllKeys\"";
+                                 << "Select * FROM tblTags WHERE shown_text_like(";
     }
     void searchingIsPaintedFirst() {
         QFETCH(QString, box);

@@ -89,8 +89,8 @@ private slots:
         driver::startWith(program, summaries());
         driver::enterIn(Form1->cxTextEdit7, QStringLiteral("boats"));
         QCOMPARE(DM->FDQuery1->SQL(),
-                 QStringLiteral("Select * FROM tblTags WHERE shown_text(\"AllKeys\") LIKE "
-                                ":allkeysword"));
+                 QStringLiteral(
+                     "Select * FROM tblTags WHERE shown_text_like(:allkeysword, \"AllKeys\")"));
         QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("allkeysword")).asString(),
                  QStringLiteral("%boats%"));
         QCOMPARE(sortedResultColumn("Title"), QStringList({"Hidden"}));

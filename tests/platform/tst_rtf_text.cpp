@@ -8,8 +8,9 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -21,9 +22,8 @@ QByteArray viewerText(const QByteArray& bytes) {
 }
 
 QByteArray scanned(platform::rtf::ShownText& scanner, const QByteArray& bytes) {
-    std::string out = "left over from an earlier call";
-    scanner.read(bytes.constData(), std::size_t(bytes.size()), out);
-    return QByteArray::fromStdString(out);
+    const std::string_view text = scanner.read(bytes.constData(), std::size_t(bytes.size()));
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 // Bytes that upset readers most: group and escape marks, line ends, high bytes, digits.
@@ -48,6 +48,38 @@ QByteArray mutated(QByteArray bytes, std::mt19937& rng) {
         }
     }
     return bytes;
+}
+
+// Every word of ASCII letters and digits that the shown text holds (some of them, cut out of
+// it): the quick look at the bytes must never rule one out.
+bool mayShowEveryWordOf(const QByteArray& bytes, const QByteArray& shown) {
+    const QByteArray folded = shown.toLower();
+    QList<QByteArray> words;
+    for (const QByteArray& piece : folded.split(' '))
+        for (qsizetype from = 0; from < piece.size(); from += 3)
+            for (const qsizetype length : {1, 2, 5, 12})
+                words << piece.mid(from, length);
+    words << "sky"
+          << "e"
+          << "1"
+          << "par"
+          << "rtf";
+    for (const QByteArray& word : std::as_const(words)) {
+        if (word.isEmpty() ||
+            !std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        // The reader's own letters only: A to Z fold, nothing else does.
+        if (!shown.toLower().contains(word) ||
+            QString::fromUtf8(shown).toLower().toUtf8() != folded)
+            continue;
+        if (!platform::rtf::mayShowWord(bytes.constData(), std::size_t(bytes.size()),
+                                        word.toStdString())) {
+            qWarning("ruled out \"%s\" in %s", word.constData(),
+                     bytes.toPercentEncoding().constData());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -102,6 +134,11 @@ private slots:
             "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}}a{\\pict\\pngblip 89504e47}b"
             "{\\*\\generator Riched20;}c\\par}",
             "abc");
+        row("escapes of a group that turns out not to be text",
+            "{\\rtf1\\ansi a\\'e9\\*b{x\\'e8\\'e7\\*y}c}", "a");
+        row("escapes before a passed-over group", "{\\rtf1\\ansi a\\'e9{\\*\\x y}b\\par}",
+            "a\xc3\xa9"
+            "b");
         row("unknown destination", "{\\rtf1\\ansi x{\\*\\unknowndest hidden}y\\par}", "xy");
         row("binary data", "{\\rtf1\\ansi a{\\pict\\bin3 }{}}b\\par}", "ab");
         row("paragraphs and lines", "{\\rtf1\\ansi one\\par two\\line three\\par\\par four\\par}",
@@ -121,6 +158,7 @@ private slots:
     void matchesTheViewer() {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, shown);
+        QVERIFY(mayShowEveryWordOf(bytes, shown));
         // The table's own expectation keeps the reference honest; the reader is the reference.
         QCOMPARE(viewerText(bytes), shown);
         platform::rtf::ShownText scanner;
@@ -151,6 +189,7 @@ private slots:
             for (int i = 0; i < 150; ++i) {
                 const QByteArray bytes = mutated(seed, rng);
                 const QByteArray expected = viewerText(bytes);
+                QVERIFY(mayShowEveryWordOf(bytes, expected));
                 const QByteArray got = scanned(scanner, bytes);
                 if (got != expected)
                     QFAIL(qPrintable(QStringLiteral("input %1: %2 instead of %3")
