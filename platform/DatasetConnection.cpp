@@ -119,7 +119,6 @@ void Connection::Open() {
     }
     hardenConnection(db);
     sqllike::registerLike(db);
-    rtf::registerShownText(db);
     rtf::registerShownTextLike(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();

@@ -8,8 +8,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <sqlite3.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -922,54 +920,6 @@ ShownText::~ShownText() = default;
 
 std::string_view ShownText::read(const char* bytes, std::size_t size) {
     return m_scanner->read(bytes, size);
-}
-
-namespace {
-
-// A connection is used by one thread at a time, so one scanner serves it.
-struct FunctionState {
-    ShownText scanner;
-};
-
-void shownTextFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
-    sqlite3_value* value = argv[0];
-    const char* bytes = nullptr;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(context);
-        return;
-    case SQLITE_BLOB:
-        bytes = static_cast<const char*>(sqlite3_value_blob(value));
-        break;
-    default:
-        bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        break;
-    }
-    const int size = sqlite3_value_bytes(value);
-    // Each byte read may take three of UTF-8.
-    if (size > std::numeric_limits<int>::max() / 3) {
-        sqlite3_result_error_toobig(context);
-        return;
-    }
-    auto* state = static_cast<FunctionState*>(sqlite3_user_data(context));
-    std::string_view text;
-    try {
-        text = state->scanner.read(bytes ? bytes : "", std::size_t(std::max(size, 0)));
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-} // namespace
-
-void registerShownText(sqlite3* db) {
-    auto* state = new FunctionState;
-    sqlite3_create_function_v2(db, "shown_text", 1,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, state,
-                               shownTextFunction, nullptr, nullptr,
-                               [](void* p) { delete static_cast<FunctionState*>(p); });
 }
 
 } // namespace platform::rtf

@@ -34,12 +34,9 @@ private:
 // certainly does not; then the bytes need not be read as RTF at all.
 bool mayShowWord(const char* bytes, std::size_t size, const std::string& word);
 
-// Registers shown_text(X) on the connection: X's shown text (X a summary, as a BLOB or a
-// text), NULL for NULL.
-void registerShownText(sqlite3* db);
-
-// Registers shown_text_like(P, X): shown_text(X) LIKE P, as the connection's like() matches,
-// without reading the RTF of a summary that cannot show the word of a "%word%".
+// Registers shown_text_like(P, X) on the connection: whether the shown text of X (a summary,
+// as a BLOB or a text) matches P as the connection's like() matches; NULL when either is
+// NULL. The RTF of a summary that cannot show the word of a "%word%" is not read.
 void registerShownTextLike(sqlite3* db);
 
 } // namespace platform::rtf

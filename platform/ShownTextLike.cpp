@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -118,6 +119,17 @@ bool isMarkup(const unsigned char* p, std::size_t n, std::size_t at) {
     return s > 0 && p[s - 1] == '\\' && startsControl(p, s - 1);
 }
 
+bool isBreakWord(std::string_view name) {
+    return name == "par" || name == "line" || name == "tab" || name == "cell" || name == "sect" ||
+           name == "page" || name == "row";
+}
+
+bool isFormatWord(std::string_view name) {
+    return name == "b" || name == "i" || name == "ul" || name == "ulnone" || name == "strike" ||
+           name == "plain" || name == "f" || name == "fs" || name == "cf" || name == "cb" ||
+           name == "highlight" || name == "pard";
+}
+
 // Whether the word could start at `at`: its letters as bytes of text there up to its end, or
 // up to a byte that shows nothing, after which the rest may follow.
 bool startsHere(const unsigned char* p, std::size_t n, std::size_t at, const std::string& word) {
@@ -127,7 +139,36 @@ bool startsHere(const unsigned char* p, std::size_t n, std::size_t at, const std
     while (k < word.size() && at + k < n &&
            foldAZ(p[at + k]) == static_cast<unsigned char>(word[k]))
         ++k;
-    return k == word.size() || (k > 0 && at + k < n && isSilent(p[at + k]));
+    if (k == word.size())
+        return true;
+    if (k == 0 || at + k >= n || !isSilent(p[at + k]))
+        return false;
+    // Formatting words and line ends show nothing, but a break shows a blank or a tab, after
+    // which the word cannot go on.
+    for (std::size_t q = at + k; q < n;) {
+        if (p[q] == '\r' || p[q] == '\n' || p[q] == '\0') {
+            ++q;
+            continue;
+        }
+        if (p[q] != '\\' || q + 1 >= n || !isAsciiLetter(p[q + 1]))
+            return true;
+        std::size_t e = q + 1;
+        while (e < n && isAsciiLetter(p[e]))
+            ++e;
+        const std::string_view name(reinterpret_cast<const char*>(p + q + 1), e - q - 1);
+        if (e < n && p[e] == '-')
+            ++e;
+        while (e < n && isDigit(p[e]))
+            ++e;
+        if (e < n && p[e] == ' ')
+            ++e;
+        if (isBreakWord(name))
+            return false;
+        if (!isFormatWord(name))
+            return true;
+        q = e;
+    }
+    return true;
 }
 
 #if defined(__x86_64__)
