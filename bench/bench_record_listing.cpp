@@ -4,14 +4,15 @@
 // feel, every window created, the main window shown, its first showing opening the database
 // the settings file names (listing, group list, the record last current), until the event loop
 // is idle with nothing of the start left to do; then it exits. Theirs: the sqlite3 tool on the
-// same file, its output thrown away.
+// same file doing the listing's work: the columns the program holds (ID, Group, Title), in the
+// order its grid shows them (titles without regard to letter case, equal ones by ID), output
+// thrown away: `sqlite3 db 'SELECT ID, "Group", Title FROM tblTags ORDER BY Title COLLATE
+// NOCASE, ID'`.
 //
-//   - whole program to idle, CPU, against `sqlite3 db "SELECT * FROM tblTags"`;
-//   - the listing's own cost (the child on the large database minus the child on an empty one,
-//     pair by pair), against the same work in the tool:
-//     `sqlite3 db 'SELECT ID, "Group", Title, Keys FROM tblTags'`;
-//   - resident memory the listing adds (peak, large minus empty), beside the tool's peak on the
-//     same work and the limit we hold ourselves to.
+// Each side runs on three files: random titles, titles that all share a long start (the
+// sort's hard case), and an empty table. The listing's cost is each side's run on a large file
+// minus its run on the empty one, pair by pair, for CPU, wall time and peak memory alike. Our
+// start with shared starts is also set against our start with random titles.
 //
 // Then, in this process and against a stated limit only (there is no other side): the longest
 // wait of one move in the grid onto a record whose summary is 1 MB.
@@ -45,8 +46,8 @@
 
 namespace {
 
-const char* const kSelectAll = "SELECT * FROM tblTags";
-const char* const kSameWork = "SELECT ID, \"Group\", Title, Keys FROM tblTags";
+const char* const kSameWork =
+    "SELECT ID, \"Group\", Title FROM tblTags ORDER BY Title COLLATE NOCASE, ID";
 
 // Nothing of the start is left: the listing is in the grid, the current record's summary in the
 // viewer and the dictionaries are loaded.
@@ -187,6 +188,18 @@ void measureMoves(const bench::ScratchDir& scratch) {
     destroyProgramWindows();
 }
 
+// The file with shared title starts beside the one asked for: kept beside a kept file.
+QString sharedStartDatabase(const bench::RecordBench& setup, bench::KeywordDatabaseShape shape,
+                            const QString& prefix) {
+    shape.titlePrefix = prefix;
+    shape.keep = shape.keep.isEmpty() ? setup.scratch.filePath(QStringLiteral("Shared.db"))
+                                      : shape.keep + QStringLiteral("-shared-titles.db");
+    const QString path = bench::prepareKeywordDatabase(setup.scratch, shape);
+    if (!path.isEmpty())
+        bench::warmFile(path);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,9 +208,13 @@ int main(int argc, char** argv) {
                                        "(internal) start the program on this program folder");
     const bench::KeywordDatabaseShape asked = bench::askShape(options);
     const int pairs = options.integer("--pairs", 7, "interleaved pairs (at least 5)");
+    const QString prefix =
+        options.text("--shared-start", QStringLiteral("Stock photo batch 2024 \u2013 "),
+                     "the start every title shares in the second file");
     const bool skipMoves = options.flag("--skip-moves", "leave out the 1 MB summary moves");
     if (!options.check("bench_record_listing: the program's start on a large keyword database "
-                       "against the sqlite3 tool, both as whole processes"))
+                       "against the sqlite3 tool doing the listing's work, both as whole "
+                       "processes"))
         return 2;
     if (!child.isEmpty())
         return childStart(argc, argv, child);
@@ -209,52 +226,72 @@ int main(int argc, char** argv) {
         return 1;
     const QString& big = setup.database;
     bench::KeywordDatabaseShape shape = asked;
+    shape.records = bench::recordCount(big);
+    const QString shared = sharedStartDatabase(setup, shape, prefix);
     const QString empty = setup.scratch.filePath(QStringLiteral("Empty.db"));
     bench::KeywordDatabaseShape none = shape;
     none.records = 0;
-    shape.records = bench::recordCount(big);
-    if (shape.records < 0 || !bench::makeKeywordDatabase(empty, none))
+    none.keep.clear();
+    if (shape.records < 0 || shared.isEmpty() || bench::recordCount(shared) != shape.records ||
+        !bench::makeKeywordDatabase(empty, none))
         return 1;
     const QString bigFolder = setup.scratch.filePath(QStringLiteral("big"));
+    const QString sharedFolder = setup.scratch.filePath(QStringLiteral("shared"));
     const QString emptyFolder = setup.scratch.filePath(QStringLiteral("empty"));
     if (!makeProgramFolder(bigFolder, big, shape.records / 2) ||
+        !makeProgramFolder(sharedFolder, shared, shape.records / 2) ||
         !makeProgramFolder(emptyFolder, empty, shape.records / 2))
         return 1;
 
-    // Each side runs its two processes in one call, in turns: the start on the large and on
-    // the empty database, the tool's SELECT * and its same-work query.
+    // Each side runs its three processes in one call, in turns: random titles, shared starts,
+    // the empty table.
+    const int n = std::max(5, pairs);
     const bench::PairSet set = bench::interleaveMany(
-        std::max(5, pairs),
+        n,
         [&] {
-            std::vector<double> large = runStart(setup.scratch, bigFolder, shape.records);
-            std::vector<double> small = runStart(setup.scratch, emptyFolder, 0);
-            large.insert(large.end(), small.begin(), small.end());
-            return large;
+            std::vector<double> all = runStart(setup.scratch, bigFolder, shape.records);
+            const std::vector<double> same = runStart(setup.scratch, sharedFolder, shape.records);
+            const std::vector<double> small = runStart(setup.scratch, emptyFolder, 0);
+            all.insert(all.end(), same.begin(), same.end());
+            all.insert(all.end(), small.begin(), small.end());
+            return all;
         },
         [&] {
-            std::vector<double> all = runTool(setup.tool, big, kSelectAll);
-            std::vector<double> same = runTool(setup.tool, big, kSameWork);
+            std::vector<double> all = runTool(setup.tool, big, kSameWork);
+            const std::vector<double> same = runTool(setup.tool, shared, kSameWork);
+            const std::vector<double> small = runTool(setup.tool, empty, kSameWork);
             all.insert(all.end(), same.begin(), same.end());
+            all.insert(all.end(), small.begin(), small.end());
             return all;
         });
     if (!set.ok)
         return 1;
-    // ours: 0 cpu, 1 rss, 2 wall (large); 3 cpu, 4 rss, 5 wall (empty)
-    // theirs: 0 cpu, 1 rss, 2 wall (SELECT *); 3 cpu, 4 rss, 5 wall (same work)
+    // Both sides: 0 cpu, 1 rss, 2 wall (random titles); 3, 4, 5 (shared starts); 6, 7, 8 (empty).
     const auto& o = set.ours;
     const auto& t = set.theirs;
-    bench::header("program start to idle on the large database, against the sqlite3 tool",
-                  std::max(5, pairs));
-    bench::report("whole program to idle, CPU", "ms", o[0], "sqlite3 SELECT *", t[0]);
-    bench::report("whole program to idle, wall", "ms", o[2], "sqlite3 SELECT *", t[2]);
-    bench::report("listing's own CPU (large - empty)", "ms", minus(o[0], o[3]), "sqlite3 same work",
-                  t[3]);
-    bench::report("listing's own wall (large - empty)", "ms", minus(o[2], o[5]),
-                  "sqlite3 same work", t[5]);
-    bench::report("peak memory added (large - empty)", "MB", minus(o[1], o[4]), "sqlite3 same work",
-                  t[4]);
-    bench::reportAgainst("peak memory added (large - empty)", "MB", minus(o[1], o[4]), "limit", 30);
-    bench::report("program on the empty database, CPU", "ms", o[3], "sqlite3 SELECT *", t[0]);
+    const auto added = [](const std::vector<std::vector<double>>& side, int large, int what) {
+        return minus(side[size_t(large + what)], side[size_t(6 + what)]);
+    };
+    bench::header("the listing at start (large file - empty file), against the sqlite3 tool "
+                  "doing the same work",
+                  n);
+    std::printf("same work: %s\n", kSameWork);
+    for (const auto& [name, large] : {std::pair<const char*, int>{"random titles", 0},
+                                      std::pair<const char*, int>{"shared title starts", 3}}) {
+        std::printf("%s:\n", name);
+        bench::report("listing's CPU", "ms", added(o, large, 0), "sqlite3 same work",
+                      added(t, large, 0));
+        bench::report("listing's wall", "ms", added(o, large, 2), "sqlite3 same work",
+                      added(t, large, 2));
+        bench::report("listing's peak memory", "MB", added(o, large, 1), "sqlite3 same work",
+                      added(t, large, 1));
+    }
+    bench::reportAgainst("listing's peak memory, random titles", "MB", added(o, 0, 1), "limit", 30);
+    std::printf("\nour start with shared title starts against ours with random titles:\n");
+    bench::report("whole start, CPU", "ms", o[3], "random titles", o[0]);
+    bench::report("whole start, wall", "ms", o[5], "random titles", o[2]);
+    bench::report("listing's CPU (large - empty)", "ms", added(o, 3, 0), "random titles",
+                  added(o, 0, 0));
 
     if (!skipMoves)
         measureMoves(setup.scratch);

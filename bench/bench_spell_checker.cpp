@@ -1,17 +1,17 @@
 // Spell checking a batch summary, measured three ways, each against the same work done by
 // something else:
 //
-// 1. A whole summary checked once (a stored summary loaded into the editor): our checker as a
-//    whole process (this program re-run with --child-check: load the dictionary, read the
-//    file, look up every word of every line, print each misspelt word) beside the hunspell
+// 1. A whole summary checked once (a stored summary loaded into the editor). First, in one
+//    process, like with like: our check of every line of the text with an empty answer cache
+//    (a fresh checker each run, its dictionary loaded before the clock starts) beside
+//    Hunspell's spell() on the same words, tokenised and encoded beforehand. Second, as whole
+//    processes: our checker (this program re-run with --child-check: load the dictionary, read
+//    the file, look up every word of every line, print each misspelt word) beside the hunspell
 //    command-line tool listing the misspelt words of the same file with the same dictionary
-//    (hunspell -l). Both print the same words in the same order, or the benchmark fails.
-//    The tool's cost per word grows with the length of the line (a keyword line of 40 words
-//    costs it several times what the same words one per line do), so on summaries it spends
-//    far longer per word than Hunspell's spell() itself. The next line gives the floor too: in one
-//    process, our check of every line of the same text with an empty answer cache (a fresh checker
-//    each run, its dictionary loaded before the clock starts) beside Hunspell's spell() on the same
-//    words, tokenised and encoded beforehand.
+//    (hunspell -l). Both print the same words in the same order, or the benchmark fails. That
+//    ratio says less than it seems: the tool's cost per word grows with the length of the line
+//    (a keyword line of 40 words costs it several times what the same words one per line do),
+//    so on summaries it spends far longer per word than Hunspell's spell() itself.
 // 2. What one key costs the checker: when a key changes a line, the editor looks up the words
 //    of that line again. Ours is SpellChecker::misspelledIn on the line with the word just
 //    typed (a word never seen before, so the dictionary is asked; the line's other words come
@@ -110,7 +110,8 @@ bool wholeText(int pairs, const bench::ScratchDir& scratch, const QString& textF
                      set.ok ? "the two lists of misspelt words differ" : "a run failed");
         return false;
     }
-    std::printf("whole summary: %lld misspelt words listed by both\n",
+    std::printf("whole summary as whole processes (the tool's cost grows with line length): "
+                "%lld misspelt words listed by both\n",
                 static_cast<long long>(a.count('\n')));
     bench::reportProcesses("whole summary checked", set, "hunspell -l");
     return true;
@@ -319,15 +320,15 @@ int main(int argc, char** argv) {
     std::snprintf(title, sizeof title, "Spell checking a summary of %d KB (%lld lines)", kilobytes,
                   static_cast<long long>(text.count(QLatin1Char('\n'))));
     bench::header(title, pairs);
-    bool ok = wholeText(pairs, scratch, textFile);
-
     common::setProgramFolderOverride(scratch.path());
     platform::SpellChecker checker(common::programFolder());
     if (!checker.isAvailable())
         return 1;
     Hunspell hunspell(QFile::encodeName(scratch.filePath(QStringLiteral("en_US.aff"))).constData(),
                       QFile::encodeName(scratch.filePath(QStringLiteral("en_US.dic"))).constData());
-    ok = wholeTextInProcess(pairs, hunspell, text) && ok;
+    // The like-for-like comparison leads; the tool's, with its per-line overhead, follows.
+    bool ok = wholeTextInProcess(pairs, hunspell, text);
+    ok = wholeText(pairs, scratch, textFile) && ok;
     ok = lineChecks(pairs, checker, hunspell, text) && ok;
     ok = editorKeys(pairs, checker, text) && ok;
     return ok ? 0 : 1;

@@ -5,6 +5,11 @@
 // and no metadata. Wall time, CPU time and peak resident memory as the kernel counted them,
 // over interleaved pairs.
 //
+// Ours scales by averaging boxes of pixels on one thread. Beside it, in this order: the
+// tools' own defaults (vipsthumbnail with its thread pool and lanczos3, convert -resize), then
+// the like-for-like lines: vipsthumbnail on one thread (VIPS_CONCURRENCY=1), and convert
+// -scale, a box filter, on one thread.
+//
 // Inputs, made under $TMPDIR: a camera-sized JPEG and a large PNG, photo-like (gradients,
 // shapes and sensor noise) so that neither compresses to nothing.
 #include "Paired.h"
@@ -207,11 +212,19 @@ int main(int argc, char** argv) {
                          side},
                         ourOut};
         if (!vips.isEmpty()) {
-            compare(pairs, ours,
-                    Side{"vipsthumbnail",
-                         {vips, source, QStringLiteral("--size"), side, QStringLiteral("-o"),
-                          vipsOut + QStringLiteral("[Q=95,subsample-mode=on,strip]")},
-                         vipsOut});
+            const QStringList vipsArgs{vips,
+                                       source,
+                                       QStringLiteral("--size"),
+                                       side,
+                                       QStringLiteral("-o"),
+                                       vipsOut + QStringLiteral("[Q=95,subsample-mode=on,strip]")};
+            compare(pairs, ours, Side{"vipsthumbnail (thread pool, lanczos3)", vipsArgs, vipsOut});
+            const QString env = bench::findTool(QStringLiteral("env"));
+            if (!env.isEmpty())
+                compare(pairs, ours,
+                        Side{"vipsthumbnail, 1 thread (lanczos3)",
+                             QStringList{env, QStringLiteral("VIPS_CONCURRENCY=1")} + vipsArgs,
+                             vipsOut});
         } else {
             std::printf("  vipsthumbnail: not installed\n");
         }
@@ -219,10 +232,21 @@ int main(int argc, char** argv) {
             // The hint lets libjpeg reduce while decoding, to no less than the size sent, as
             // ours does; it does nothing for a PNG.
             compare(pairs, ours,
-                    Side{"convert",
+                    Side{"convert -resize (threads)",
                          {magick, QStringLiteral("-define"),
                           QStringLiteral("jpeg:size=%1x%2").arg(sent.width()).arg(sent.height()),
                           source, QStringLiteral("-resize"), QStringLiteral("%1x%1").arg(maxSide),
+                          QStringLiteral("-quality"), QStringLiteral("95"),
+                          QStringLiteral("-sampling-factor"), QStringLiteral("2x2"),
+                          QStringLiteral("-strip"), magickOut},
+                         magickOut});
+            // A box filter, as ours, on one thread, as ours.
+            compare(pairs, ours,
+                    Side{"convert -scale, 1 thread (box)",
+                         {magick, QStringLiteral("-limit"), QStringLiteral("thread"),
+                          QStringLiteral("1"), QStringLiteral("-define"),
+                          QStringLiteral("jpeg:size=%1x%2").arg(sent.width()).arg(sent.height()),
+                          source, QStringLiteral("-scale"), QStringLiteral("%1x%1").arg(maxSide),
                           QStringLiteral("-quality"), QStringLiteral("95"),
                           QStringLiteral("-sampling-factor"), QStringLiteral("2x2"),
                           QStringLiteral("-strip"), magickOut},

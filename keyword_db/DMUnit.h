@@ -57,8 +57,10 @@ inline constexpr const char* ListingAfterInsert = "SELECT ID, * FROM tblTags";
 inline constexpr const char* TitleSearch = "Select * FROM tblTags WHERE \"Title\" LIKE :titleword";
 // Followed by one "Keys LIKE :wordN" per tag word, joined by " AND ".
 inline constexpr const char* TagSearchStart = "SELECT * FROM tblTags WHERE ";
+// The summary is matched as the viewer shows it, not as the RTF that stores it: a word of
+// escaped letters is found, and RTF's own control words are not.
 inline constexpr const char* SummarySearch =
-    "Select * FROM tblTags WHERE \"AllKeys\" LIKE :allkeysword";
+    "Select * FROM tblTags WHERE shown_text_like(:allkeysword, \"AllKeys\")";
 inline constexpr const char* CreateTable =
     "CREATE TABLE IF NOT EXISTS TblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR "
     "NOT NULL, Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected "

@@ -2,6 +2,7 @@
 
 #include "platform/DatasetQuery.h"
 #include "platform/Errors.h"
+#include "platform/RtfText.h"
 #include "platform/SqlLike.h"
 
 #include <QFile>
@@ -121,6 +122,7 @@ void Connection::Open() {
     }
     hardenConnection(db);
     sqllike::registerLike(db);
+    rtf::registerShownTextLike(db);
 
     const QString locking = paramValue(QStringLiteral("LockingMode")).trimmed().toUpper();
     const QByteArray lockingMode = locking == QLatin1String("EXCLUSIVE") ? "EXCLUSIVE" : "NORMAL";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace platform {
 
@@ -326,9 +327,12 @@ const AsciiFold kFold;
 // sequence of its UTF-16 code units, each case-folded (surrogates as they are), which is the
 // order of QString::compare with Qt::CaseInsensitive. Each folded unit is written the way UTF-8
 // writes a code point, which keeps the units' order byte for byte, so a text of plain ASCII is
-// its own key once A to Z are read as a to z. A key carries its first sixteen bytes, which
-// decide nearly every comparison; the rest is read from the text itself (folding as it goes)
-// or, for a text beyond ASCII, from a folded copy.
+// its own key once A to Z are read as a to z; a text beyond ASCII gets a folded copy.
+//
+// The keys are sorted sixteen bytes at a time: by their first sixteen, then each run of keys
+// equal there by the next sixteen, and so on. Titles often share a long start ("Stock photo
+// batch 2024 - ..."); compared whole, every comparison of two of them would read both texts
+// past that start, while this way each text is read once per sixteen bytes.
 class TextKeys {
 public:
     explicit TextKeys(size_t rows) : m_text(rows), m_folds(rows, true) { m_keys.reserve(rows); }
@@ -337,12 +341,13 @@ public:
 
     void addUtf8(int row, std::string_view text) {
         const auto* p = reinterpret_cast<const uchar*>(text.data());
-        if (!isAscii(p, text.size())) {
+        if (!isAscii(p, text.size()) && !isOwnKey(p, text.size())) {
             addText(row, QString::fromUtf8(text.data(), qsizetype(text.size())));
             return;
         }
         m_text[size_t(row)] = p;
-        push(row, p, text.size(), true);
+        m_keys.push_back({0, 0, quint32(row), quint32(text.size())});
+        load(m_keys.back(), 0);
     }
 
     void addText(int row, const QString& text) {
@@ -368,27 +373,49 @@ public:
         }
         m_text[size_t(row)] = key.data();
         m_folds[size_t(row)] = false;
-        push(row, key.data(), key.size(), false);
+        m_keys.push_back({0, 0, quint32(row), quint32(key.size())});
+        load(m_keys.back(), 0);
     }
 
     std::vector<int> order(bool descending) {
-        // Equal texts keep the engine's order either way.
-        std::sort(m_keys.begin(), m_keys.end(), [this, descending](const Key& a, const Key& b) {
-            const int c = descending ? compare(b, a) : compare(a, b);
-            return c < 0 || (c == 0 && a.row < b.row);
-        });
+        // Empty cells come before every text, in the engine's order.
+        const auto texts = std::stable_partition(m_keys.begin(), m_keys.end(),
+                                                 [](const Key& k) { return k.length == kEmpty; });
+        sortTexts(size_t(texts - m_keys.begin()), m_keys.size());
         std::vector<int> rows(m_keys.size());
         for (size_t i = 0; i < m_keys.size(); ++i)
             rows[i] = int(m_keys[i].row);
-        return rows;
+        if (!descending)
+            return rows;
+        // Texts from the last to the first, then the empty cells; equal texts still in the
+        // engine's order.
+        const size_t empties = size_t(texts - m_keys.begin());
+        std::vector<quint32> lengths(m_text.size(), 0);
+        for (const Key& k : m_keys)
+            if (k.length != kEmpty)
+                lengths[k.row] = k.length;
+        std::vector<int> reversed;
+        reversed.reserve(rows.size());
+        size_t end = rows.size();
+        while (end > empties) {
+            size_t begin = end - 1;
+            while (begin > empties && sameText(rows[begin - 1], rows[begin], lengths))
+                --begin;
+            reversed.insert(reversed.end(), rows.begin() + std::ptrdiff_t(begin),
+                            rows.begin() + std::ptrdiff_t(end));
+            end = begin;
+        }
+        reversed.insert(reversed.end(), rows.begin(), rows.begin() + std::ptrdiff_t(empties));
+        return reversed;
     }
 
 private:
     // length holds the key's length in bytes, or kEmpty for a null cell (before every text).
     static constexpr quint32 kEmpty = 0xffffffffu;
+    static constexpr quint32 kChunk = 16;
     struct Key {
-        quint64 head; // key bytes 0 to 7, big-endian
-        quint64 next; // key bytes 8 to 15
+        quint64 head; // key bytes depth to depth + 7, big-endian
+        quint64 next; // key bytes depth + 8 to depth + 15
         quint32 row;
         quint32 length;
     };
@@ -406,6 +433,47 @@ private:
         return (high & 0x8080808080808080ull) == 0;
     }
 
+    // Whether well-formed UTF-8 is its own key once A to Z are folded: every character beyond
+    // ASCII in the Basic Multilingual Plane (a surrogate pair orders differently) and its own
+    // case fold, as dashes, quotes and small letters are.
+    bool isOwnKey(const uchar* p, size_t n) {
+        for (size_t i = 0; i < n;) {
+            const uchar b = p[i];
+            if (b < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t length = 0;
+            char32_t c = 0;
+            if (b >= 0xC2 && b <= 0xDF) {
+                length = 2;
+                c = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                length = 3;
+                c = b & 0x0F;
+            } else {
+                return false;
+            }
+            if (i + length > n)
+                return false;
+            for (size_t k = 1; k < length; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80)
+                    return false;
+                c = (c << 6) | (p[i + k] & 0x3F);
+            }
+            if ((length == 3 && c < 0x800) || (c >= 0xD800 && c < 0xE000) || c == 0xFEFF)
+                return false;
+            // Titles tend to repeat the same few characters beyond ASCII.
+            if (c != m_lastOwnFold) {
+                if (QChar::toCaseFolded(char16_t(c)) != c)
+                    return false;
+                m_lastOwnFold = c;
+            }
+            i += length;
+        }
+        return true;
+    }
+
     // Eight ASCII bytes with A to Z as a to z: bit 7 of a byte is set by adding to it exactly
     // when it is at least 'A', and at least one past 'Z'.
     static quint64 foldAscii(quint64 word) {
@@ -414,43 +482,129 @@ private:
         return word | (((fromA & ~pastZ) & 0x8080808080808080ull) >> 2);
     }
 
-    void push(int row, const uchar* p, size_t n, bool folds) {
-        uchar bytes[16] = {};
-        std::memcpy(bytes, p, std::min<size_t>(n, 16));
+    // The key's sixteen bytes from `depth`, zeros past its end.
+    void load(Key& key, quint32 depth) const {
+        uchar bytes[kChunk] = {};
+        if (key.length > depth)
+            std::memcpy(bytes, m_text[key.row] + depth, std::min(key.length - depth, kChunk));
         quint64 words[2];
-        std::memcpy(words, bytes, 16);
+        std::memcpy(words, bytes, sizeof words);
         for (quint64& word : words) {
-            if (folds)
-                word = foldAscii(word);
+            if (m_folds[key.row]) {
+                if ((word & 0x8080808080808080ull) == 0) {
+                    word = foldAscii(word);
+                } else {
+                    // Bytes beyond ASCII would carry into their neighbours in foldAscii.
+                    uchar* b = reinterpret_cast<uchar*>(&word);
+                    for (int i = 0; i < 8; ++i)
+                        b[i] = kFold.map[b[i]];
+                }
+            }
             word = qFromBigEndian(word);
         }
-        m_keys.push_back({words[0], words[1], quint32(row), quint32(n)});
+        key.head = words[0];
+        key.next = words[1];
     }
 
-    int compare(const Key& a, const Key& b) const {
-        if (a.length == kEmpty || b.length == kEmpty)
-            return a.length == b.length ? 0 : (a.length == kEmpty ? -1 : 1);
-        if (a.head != b.head)
-            return a.head < b.head ? -1 : 1;
-        if (a.next != b.next)
-            return a.next < b.next ? -1 : 1;
-        const quint32 n = std::min(a.length, b.length);
-        if (n > 16) {
-            const uchar* x = m_text[a.row];
-            const uchar* y = m_text[b.row];
-            const bool fx = m_folds[a.row];
-            const bool fy = m_folds[b.row];
-            for (quint32 i = 16; i < n; ++i) {
-                const uchar u = fx ? kFold.map[x[i]] : x[i];
-                const uchar v = fy ? kFold.map[y[i]] : y[i];
-                if (u != v)
-                    return u < v ? -1 : 1;
+    static bool sameChunk(const Key& a, const Key& b) {
+        return a.head == b.head && a.next == b.next;
+    }
+
+    // Sorts the keys in [begin, end), all texts, loaded from byte 0.
+    void sortTexts(size_t begin, size_t end) {
+        struct Range {
+            size_t begin;
+            size_t end;
+            quint32 depth;
+        };
+        std::vector<Range> todo{{begin, end, 0}};
+        const auto byChunk = [](const Key& a, const Key& b) {
+            return a.head != b.head ? a.head < b.head : a.next < b.next;
+        };
+        const auto byLengthThenRow = [](const Key& a, const Key& b) {
+            return a.length != b.length ? a.length < b.length : a.row < b.row;
+        };
+        while (!todo.empty()) {
+            const Range r = todo.back();
+            todo.pop_back();
+            const auto first = m_keys.begin() + std::ptrdiff_t(r.begin);
+            const auto last = m_keys.begin() + std::ptrdiff_t(r.end);
+            // Keys that all share this chunk need no sorting by it.
+            if (std::any_of(first + 1, last, [&](const Key& k) { return !sameChunk(k, *first); }))
+                std::sort(first, last, byChunk);
+            for (auto run = first; run != last;) {
+                auto runEnd = run + 1;
+                while (runEnd != last && sameChunk(*runEnd, *run))
+                    ++runEnd;
+                if (runEnd - run > 1) {
+                    // A text that ends within the chunk is a start of every longer one here:
+                    // those come first, shorter before longer, equal ones in the engine's order.
+                    const quint32 chunkEnd = r.depth + kChunk;
+                    auto longer = std::partition(
+                        run, runEnd, [chunkEnd](const Key& k) { return k.length <= chunkEnd; });
+                    std::sort(run, longer, byLengthThenRow);
+                    if (runEnd - longer > 1) {
+                        // The rest may share more than this chunk: the next chunk starts where
+                        // they first differ, and a text that ends there comes first.
+                        const quint32 next = chunkEnd + commonStart(longer, runEnd, chunkEnd);
+                        const auto rest = std::partition(
+                            longer, runEnd, [next](const Key& k) { return k.length <= next; });
+                        std::sort(longer, rest, byLengthThenRow);
+                        if (runEnd - rest > 1) {
+                            for (auto k = rest; k != runEnd; ++k)
+                                load(*k, next);
+                            todo.push_back({size_t(rest - m_keys.begin()),
+                                            size_t(runEnd - m_keys.begin()), next});
+                        }
+                    }
+                }
+                run = runEnd;
             }
         }
-        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+    }
+
+    // How many bytes from `from` all the keys' texts share, no more than the shortest holds
+    // past it.
+    quint32 commonStart(std::vector<Key>::const_iterator begin,
+                        std::vector<Key>::const_iterator end, quint32 from) const {
+        quint32 common = std::numeric_limits<quint32>::max();
+        for (auto k = begin; k != end; ++k)
+            common = std::min(common, k->length - from);
+        const uchar* x = m_text[begin->row] + from;
+        const bool fx = m_folds[begin->row];
+        for (auto k = begin + 1; k != end && common > 0; ++k) {
+            const uchar* y = m_text[k->row] + from;
+            const bool fy = m_folds[k->row];
+            quint32 i = 0;
+            // Equal bytes are equal keys; others may differ in the case of A to Z only.
+            while (i < common &&
+                   (x[i] == y[i] || (fx ? kFold.map[x[i]] : x[i]) == (fy ? kFold.map[y[i]] : y[i])))
+                ++i;
+            common = i;
+        }
+        return common;
+    }
+
+    // Whether two rows hold the same text, letter case of A to Z aside.
+    bool sameText(int a, int b, const std::vector<quint32>& lengths) const {
+        const size_t n = lengths[size_t(a)];
+        if (n != lengths[size_t(b)])
+            return false;
+        const uchar* x = m_text[size_t(a)];
+        const uchar* y = m_text[size_t(b)];
+        const bool fx = m_folds[size_t(a)];
+        const bool fy = m_folds[size_t(b)];
+        for (size_t i = 0; i < n; ++i) {
+            const uchar u = fx ? kFold.map[x[i]] : x[i];
+            const uchar v = fy ? kFold.map[y[i]] : y[i];
+            if (u != v)
+                return false;
+        }
+        return true;
     }
 
     std::vector<Key> m_keys;
+    char32_t m_lastOwnFold = 0; // the last character found to be its own case fold
     // Per row: where its key bytes are, and whether they are the text itself (to fold).
     std::vector<const uchar*> m_text;
     std::vector<bool> m_folds;

@@ -64,11 +64,14 @@ void dropLoneSurrogates(QString& s) {
     s = out;
 }
 
-QString plainTextOf(const QByteArray& bytes) {
-    QByteArrayView view(bytes);
+} // namespace
+
+QString plainTextOf(QByteArrayView view) {
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a sequence cut off at the end is an error like any other, not a character
+    // held back for more bytes that never come (which would lose a last Windows-1252 letter).
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(view);
     if (utf8.hasError())
         text = cp1252::decode(view.data(), view.size());
@@ -79,7 +82,6 @@ QString plainTextOf(const QByteArray& bytes) {
     return text;
 }
 
-// Where the RTF group starts, or -1 when the bytes are not RTF.
 qsizetype rtfStart(QByteArrayView view) {
     qsizetype i = view.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < view.size() &&
@@ -87,8 +89,6 @@ qsizetype rtfStart(QByteArrayView view) {
         ++i;
     return view.sliced(i).startsWith("{\\rtf") ? i : -1;
 }
-
-} // namespace
 
 Reader::Reader(QByteArrayView bytes, QTextDocument& doc)
     : m_p(bytes.data()), m_end(bytes.data() + bytes.size()), m_builder(doc, m_tables) {}

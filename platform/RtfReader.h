@@ -13,6 +13,14 @@ class QTextDocument;
 // the control words and the tables they fill in RtfReaderWords.cpp.
 namespace platform::rtf {
 
+// Where the RTF group starts (after blanks or a UTF-8 byte-order mark), or -1 when the bytes
+// are not RTF.
+qsizetype rtfStart(QByteArrayView bytes);
+
+// The text of bytes that are not RTF, as read() loads it: UTF-8 when valid, else Windows-1252,
+// every line end as "\n", other control characters dropped.
+QString plainTextOf(QByteArrayView bytes);
+
 // Reads RTF byte by byte: groups, control words and symbols, and text, each in the destination
 // of its group; the text goes to a DocumentBuilder in the formatting the group states.
 class Reader {

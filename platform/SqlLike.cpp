@@ -75,14 +75,25 @@ PatternChar readPattern(const unsigned char* p, std::size_t n, std::size_t at, i
     return {PatternChar::Literal, c.code, c.length};
 }
 
+std::size_t shortestLength(int code) {
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
 // "%word%" with a plain word: a search for the word anywhere, which is what the program's
-// searches ask for.
+// searches ask for. A word of well-formed UTF-8 is found as its bytes: a character's first
+// byte never occurs inside another character, and only A to Z have another case.
 bool isPlainContains(const unsigned char* p, std::size_t n, int escape) {
-    if (n < 3 || p[0] != '%' || p[n - 1] != '%')
+    if (n < 3 || p[0] != '%' || p[n - 1] != '%' || escape >= 0x80)
         return false;
-    for (std::size_t i = 1; i + 1 < n; ++i)
-        if (p[i] == '%' || p[i] == '_' || (escape >= 0 && p[i] == escape) || p[i] >= 0x80)
+    for (std::size_t i = 1; i + 1 < n;) {
+        if (p[i] == '%' || p[i] == '_' || (escape >= 0 && p[i] == escape))
             return false;
+        const Char c = decode(p, n - 1, i);
+        if (c.length != shortestLength(c.code) || (c.code >= 0xD800 && c.code < 0xE000) ||
+            c.code > 0x10FFFF)
+            return false;
+        i += c.length;
+    }
     return true;
 }
 

@@ -16,6 +16,9 @@ usage: bash scripts/bench.sh [options] [-- options for the benchmarks]
                      commas (names as --list shows them, with or without "bench_")
   --list             list the benchmarks and stop
   --no-build         run what build/bench holds without building first
+  --install          install what is missing (the build's packages and the tools the
+                     benchmarks compare against) with apt-get; without it the script names
+                     what is missing with the command that installs it, and stops
   --help             this text
 
 Options after "--" go to every benchmark that runs, for example
@@ -29,6 +32,7 @@ pairs=""
 only=()
 list=0
 build=1
+install=0
 extra=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -51,6 +55,7 @@ while [ $# -gt 0 ]; do
         ;;
     --list) list=1 ;;
     --no-build) build=0 ;;
+    --install) install=1 ;;
     --help | -h)
         usage
         exit 0
@@ -73,8 +78,14 @@ if [ -n "$pairs" ] && ! [[ "$pairs" =~ ^[0-9]+$ && "$pairs" -ge 5 ]]; then
     exit 2
 fi
 
-# Listing names what is built; it never builds.
-[ "$build" -eq 1 ] && [ "$list" -eq 0 ] && bash scripts/build.sh
+# Listing names what is built; it never builds. Nothing is installed unless asked for.
+if [ "$build" -eq 1 ] && [ "$list" -eq 0 ]; then
+    if [ "$install" -eq 0 ] && ! bash scripts/install-deps.sh --ask; then
+        echo "or run again with --install" >&2
+        exit 1
+    fi
+    bash scripts/build.sh
+fi
 
 benches=()
 for bench in build/bench/bench_*; do
@@ -113,6 +124,13 @@ command -v curl >/dev/null 2>&1 || bench_tools+=(curl)
 if [ ${#bench_tools[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    if [ "$install" -eq 0 ]; then
+        echo "The benchmarks compare against tools that are missing: ${bench_tools[*]}" >&2
+        echo "Install them with:" >&2
+        echo "  ${sudo_cmd[*]}${sudo_cmd[*]:+ }apt-get install --no-install-recommends ${bench_tools[*]}" >&2
+        echo "or run again with --install" >&2
+        exit 1
+    fi
     echo "Installing for the benchmarks: ${bench_tools[*]}"
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${bench_tools[@]}"

@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quillmark needs to build, run and test; skips what is there.
+#
+#   scripts/install-deps.sh [--ask]
+#
+#   --ask   install nothing: name what is missing with the command that installs it, and exit
+#           with status 3 when something is
 set -euo pipefail
+
+ask=0
+if [ "${1:-}" = "--ask" ]; then
+    ask=1
+fi
 
 packages=(
     build-essential cmake pkg-config
@@ -29,6 +39,12 @@ fi
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
+fi
+if [ "$ask" -eq 1 ]; then
+    echo "Missing to build Quillmark: ${missing[*]}" >&2
+    echo "Install them with:" >&2
+    echo "  ${sudo_cmd[*]}${sudo_cmd[*]:+ }apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 3
 fi
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq

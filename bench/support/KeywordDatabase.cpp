@@ -125,6 +125,7 @@ bool makeKeywordDatabase(const QString& path, const KeywordDatabaseShape& shape)
         for (int i = 0; i < 4; ++i)
             title += words[pick(rng)] + (i < 3 ? " " : "");
         title[0] = char(title[0] - 'a' + 'A');
+        title = shape.titlePrefix.toStdString() + title;
         std::string keys;
         for (int i = 0; i < 20; ++i)
             keys += words[pick(rng)] + (i < 19 ? ", " : "");
@@ -167,8 +168,12 @@ QString prepareKeywordDatabase(const ScratchDir& scratch, const KeywordDatabaseS
     const QString path = shape.keep.isEmpty() ? scratch.filePath(QStringLiteral("Keywords.db"))
                                               : QDir(shape.keep).absolutePath();
     if (!QFileInfo::exists(path)) {
-        std::printf("generating %d records with %d-byte summaries (%d%% hex-heavy)...\n",
-                    shape.records, shape.summaryBytes, shape.hexPercent);
+        std::printf(
+            "generating %d records with %d-byte summaries (%d%% hex-heavy)%s...\n", shape.records,
+            shape.summaryBytes, shape.hexPercent,
+            shape.titlePrefix.isEmpty()
+                ? ""
+                : qPrintable(QStringLiteral(", titles starting \"%1\"").arg(shape.titlePrefix)));
         std::fflush(stdout);
         if (!makeKeywordDatabase(path, shape))
             return QString();

@@ -18,6 +18,8 @@ struct KeywordDatabaseShape {
     int hexPercent = 25;
     // A file to use as it is, or to generate and keep; empty for a throw-away one.
     QString keep;
+    // The start every title shares (empty: titles of random words only).
+    QString titlePrefix;
 };
 
 // The options --database, --records, --summary-bytes and --hex-percent of a benchmark that

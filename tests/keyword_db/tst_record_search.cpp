@@ -211,13 +211,15 @@ private slots:
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));
     }
 
-    // The summary search matches the stored RTF and marks the word in the current record.
+    // The summary search matches the summary's shown text and marks the word in the current
+    // record.
     void summarySearchMarksTheViewer() {
         ProgramFixture program;
         startSearchCard(program);
         driver::enterIn(Form1->cxTextEdit7, QStringLiteral("dog"));
         QCOMPARE(DM->FDQuery1->SQL(),
-                 QStringLiteral("Select * FROM tblTags WHERE \"AllKeys\" LIKE :allkeysword"));
+                 QStringLiteral(
+                     "Select * FROM tblTags WHERE shown_text_like(:allkeysword, \"AllKeys\")"));
         QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("allkeysword")).asString(),
                  QStringLiteral("%dog%"));
         QCOMPARE(sortedResultColumn("Title"), QStringList({"Dogs only", "Hotdog stand"}));
@@ -392,7 +394,7 @@ private slots:
         QTest::newRow("tags") << "cxTextEdit5"
                               << "SELECT * FROM tblTags WHERE Keys";
         QTest::newRow("summary") << "cxTextEdit7"
-                                 << "Select * FROM tblTags WHERE \"AllKeys\"";
+                                 << "Select * FROM tblTags WHERE shown_text_like(";
     }
     void searchingIsPaintedFirst() {
         QFETCH(QString, box);

@@ -90,7 +90,76 @@ const QList<QVariant> kTexts = {
     QStringLiteral("harbour at dawn,A"),
     QStringLiteral("HARBOUR AT DAWN,c"),
     QStringLiteral("Harbour at dawn"),
+    // Starts shared past thirty-two bytes, differing in case only, or beyond ASCII only.
+    QStringLiteral("Stock photo batch 2024 – harbour at dawn 2"),
+    QStringLiteral("stock photo batch 2024 – Harbour at dawn 10"),
+    QStringLiteral("Stock photo batch 2024 – harbour at dawn"),
+    QStringLiteral("Stock photo batch 2024 – harbour at däwn"),
+    QStringLiteral("STOCK PHOTO BATCH 2024 – HARBOUR AT DAWN 2"),
+    QStringLiteral("Stock photo batch 2024 – harbour at dawn 2"),
+    QStringLiteral("Stock photo batch 2024 - harbour at dawn 2"),
+    // Ends at the edges of sixteen-byte steps.
+    QStringLiteral("0123456789abcdef"),
+    QStringLiteral("0123456789ABCDEF0"),
+    QStringLiteral("0123456789abcdef0123456789abcdef"),
+    QStringLiteral("0123456789abcdef0123456789abcdeF"),
+    QStringLiteral("0123456789abcdef0123456789abcdef!"),
+    QStringLiteral("0123456789abcdef0123456789abcde"),
 };
+
+// Many texts from a few long shared starts, in every letter case, some beyond ASCII.
+QList<QVariant> sharedStarts() {
+    const QString starts[] = {QString(), QStringLiteral("Stock photo batch 2024 – "),
+                              QStringLiteral("Stock photo batch 2024 – harbour at dawn "),
+                              QStringLiteral("STOCK photo batch 2024 – "),
+                              QStringLiteral("Stock photo batch 2024 - ")};
+    const QString letters = QStringLiteral("aAbBzZé -1");
+    QList<QVariant> values;
+    quint32 seed = 6;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        if (next(50) == 0) {
+            values << QVariant();
+            continue;
+        }
+        QString text = starts[next(5)];
+        const quint32 length = next(40);
+        for (quint32 k = 0; k < length; ++k)
+            text += letters.at(qsizetype(next(quint32(letters.size()))));
+        values << text;
+    }
+    return values;
+}
+
+// The order of a query's rows holding the values, in ID order.
+QList<int> queryOrder(const QList<QVariant>& values, Qt::SortOrder order) {
+    QTemporaryDir dir;
+    platform::Connection connection;
+    connection.setDatabase(dir.filePath(QStringLiteral("sort.db")));
+    platform::Query query(&connection);
+    query.setSQL(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT)"));
+    query.ExecSQL();
+    query.setSQL(QStringLiteral("BEGIN"));
+    query.ExecSQL();
+    query.setSQL(QStringLiteral("INSERT INTO t (v) VALUES (:v)"));
+    for (const QVariant& v : values) {
+        if (v.isValid())
+            query.ParamByName(QStringLiteral("v")).setAsString(v.toString());
+        else
+            query.ParamByName(QStringLiteral("v")).clear();
+        query.ExecSQL();
+    }
+    query.setSQL(QStringLiteral("COMMIT"));
+    query.ExecSQL();
+    query.setSQL(QStringLiteral("SELECT ID, v FROM t ORDER BY ID"));
+    query.Open();
+    const std::vector<int> rows =
+        platform::orderRows(query.rows(), 1, order == Qt::DescendingOrder);
+    return QList<int>(rows.begin(), rows.end());
+}
 
 QList<int> shownSourceRows(const GridSortProxy& proxy) {
     QList<int> rows;
@@ -130,25 +199,19 @@ private slots:
     void queryRowsSortTheSameWay_data() { textsSortLikeCaseInsensitiveCompare_data(); }
     void queryRowsSortTheSameWay() {
         QFETCH(Qt::SortOrder, order);
-        QTemporaryDir dir;
-        platform::Connection connection;
-        connection.setDatabase(dir.filePath(QStringLiteral("sort.db")));
-        platform::Query query(&connection);
-        query.setSQL(QStringLiteral("CREATE TABLE t (ID INTEGER PRIMARY KEY, v TEXT)"));
-        query.ExecSQL();
-        query.setSQL(QStringLiteral("INSERT INTO t (v) VALUES (:v)"));
-        for (const QVariant& v : kTexts) {
-            if (v.isValid())
-                query.ParamByName(QStringLiteral("v")).setAsString(v.toString());
-            else
-                query.ParamByName(QStringLiteral("v")).clear();
-            query.ExecSQL();
-        }
-        query.setSQL(QStringLiteral("SELECT ID, v FROM t ORDER BY ID"));
-        query.Open();
-        const std::vector<int> rows =
-            platform::orderRows(query.rows(), 1, order == Qt::DescendingOrder);
-        QCOMPARE(QList<int>(rows.begin(), rows.end()), expectedOrder(kTexts, order));
+        QCOMPARE(queryOrder(kTexts, order), expectedOrder(kTexts, order));
+    }
+
+    // Thousands of texts that share long starts: held as values and as a query's rows.
+    void sharedStartsSortTheSameWay_data() { textsSortLikeCaseInsensitiveCompare_data(); }
+    void sharedStartsSortTheSameWay() {
+        QFETCH(Qt::SortOrder, order);
+        const QList<QVariant> values = sharedStarts();
+        const QList<int> expected = expectedOrder(values, order);
+        const std::vector<QVariant> held(values.begin(), values.end());
+        const std::vector<int> rows = platform::orderValues(held, order == Qt::DescendingOrder);
+        QCOMPARE(QList<int>(rows.begin(), rows.end()), expected);
+        QCOMPARE(queryOrder(values, order), expected);
     }
 
     // Numbers sort as numbers.

@@ -105,6 +105,9 @@ private slots:
         // "%word%", the searches' own form, inside longer texts.
         QTest::newRow("word anywhere")
             << QStringList{"a", "B", "b"} << QStringList{"a", "A", "b", "B"} << "" << true;
+        QTest::newRow("word anywhere, beyond ASCII")
+            << QStringList{"a", "é", "日", "😀"} << QStringList{"A", "é", "É", "日", "😀"} << ""
+            << true;
     }
     void agreesWithTheEngineOnText() {
         QFETCH(QStringList, patternAlphabet);
