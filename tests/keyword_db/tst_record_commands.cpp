@@ -5,6 +5,7 @@
 #include "platform/CardPanel.h"
 #include "platform/DBGrid.h"
 #include "platform/Memo.h"
+#include "platform/RibbonButton.h"
 #include "platform/RichEdit.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <sqlite3.h>
 
 using driver::column;
 using driver::panel;
@@ -124,6 +126,7 @@ private slots:
         driver::startWith(program, {driver::record("A", "one", "x")});
         compose(summary, title, tags, group);
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kRefused});
         QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Plain);
         QCOMPARE(column(program, "Title"), QStringList{"one"});
@@ -149,6 +152,7 @@ private slots:
 
         const QDate before = QDate::currentDate();
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         const QDate after = QDate::currentDate();
         QVERIFY(program.dialogs.boxes.isEmpty());
 
@@ -205,6 +209,7 @@ private slots:
         Form1->GroupCombo->setFocus();
         QTest::keyClicks(Form1->GroupCombo, typed);
         QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxes.isEmpty());
         QCOMPARE(column(program, "Group"), groups);
     }
@@ -224,11 +229,13 @@ private slots:
         }
         program.dialogs.chooseNextFile(placeholder);
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         program.dialogs.clear();
 
         compose(QStringLiteral("summary"), QStringLiteral("Title"), QStringLiteral("tags"),
                 QStringLiteral("Group"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("Datum")), qPrintable(errors.first()));
@@ -237,7 +244,10 @@ private slots:
         QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("tags"));
         QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Group"));
         QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
-        QVERIFY(!DM->FDQuery1->Active());
+        // The listing shows the database as it is.
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM TblTags"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
     }
 
@@ -346,6 +356,7 @@ private slots:
         Form1->GroupCombo->setEditText(QStringLiteral("Brand new"));
         Form1->cxRichEdit2->appendLine(QStringLiteral("added line"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxes.isEmpty());
 
         QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern renamed", "Tower"}));
@@ -373,31 +384,100 @@ private slots:
         QCOMPARE(driver::currentId(), 2);
     }
 
-    // A refused update still ends the edit; the file keeps the record as it was.
-    void failedUpdateEndsTheEdit() {
+    // A refused update keeps the edit, to be tried again; the file keeps the record as it was
+    // and the listing still shows it.
+    void failedUpdateKeepsTheEdit() {
         ProgramFixture program;
-        driver::startWith(program, {driver::record("Nature", "Fern", "fern", kStored)});
-        {
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern", kStored)});
+        const auto refuse = [&program](const char* sql) {
             platform::Connection other;
             other.setDatabase(driver::databasePath(program));
             platform::Query trigger(&other);
-            trigger.setSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblTags BEGIN "
-                                          "SELECT RAISE(ABORT, 'update refused'); END"));
+            trigger.setSQL(QString::fromLatin1(sql));
             trigger.ExecSQL();
-        }
-        editRecord(1);
+        };
+        refuse("CREATE TRIGGER refuse BEFORE UPDATE ON tblTags BEGIN "
+               "SELECT RAISE(ABORT, 'update refused'); END");
+        editRecord(2);
         Form1->cxTextEdit2->setText(QStringLiteral("Changed"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"update refused"});
-        QCOMPARE(column(program, "Title"), QStringList{"Fern"});
-        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
-        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern"}));
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("EDIT"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Changed"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("fern"));
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QCOMPARE(driver::currentId(), 2);
+
+        // Tried again once the file takes it: the same record is updated.
+        refuse("DROP TRIGGER refuse");
+        program.dialogs.clear();
+        Form1->Button3->click();
+        ProgramFixture::waitForRecords();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Changed"}));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+        QCOMPARE(driver::currentId(), 2);
         QVERIFY(createCardEmpty());
-        QVERIFY(!DM->FDQuery1->Active());
-        // Select All brings the listing back.
-        Form1->SelectAllBtn->click();
-        QCOMPARE(driver::resultColumn("Title"), QStringList{"Fern"});
+    }
+
+    // On a database that takes no writes, Store and Update report the engine's reason and
+    // lose nothing: the create card keeps what was typed, an update its mode, and the listing,
+    // the record count and Database Maintenance still see the records.
+    void readOnlyDatabaseLosesNothing_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("store") << false;
+        QTest::newRow("update") << true;
+    }
+    void readOnlyDatabaseLosesNothing() {
+        QFETCH(bool, editing);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern", kStored),
+                                    driver::record("City", "Tower", "tower")});
+        sqlite3_exec(DM->FDConnection1->handle(), "PRAGMA query_only = ON", nullptr, nullptr,
+                     nullptr);
+        if (editing) {
+            editRecord(2);
+        } else {
+            compose(QStringLiteral("summary"), QStringLiteral("Fern"), QStringLiteral("fern"),
+                    QStringLiteral("Nature"));
+        }
+        Form1->cxTextEdit2->setText(QStringLiteral("Title typed"));
+        Form1->cxRichEdit2->appendLine(QString(76 * 1024, QLatin1Char('w')));
+        const QString summary = Form1->cxRichEdit2->plainText();
+        Form1->Button3->click();
+        ProgramFixture::waitForRecords();
+
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error),
+                 QStringList{"attempt to write a readonly database"});
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Title typed"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("fern"));
+        QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Nature"));
+        QCOMPARE(Form1->cxRichEdit2->plainText(), summary);
+        QCOMPARE(panel(TForm1::ModePanel),
+                 editing ? QStringLiteral("EDIT") : QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->Button3->text(),
+                 editing ? QStringLiteral("Update") : QStringLiteral("Add to database"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Bridge", "Fern", "Tower"}));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("3"));
+        if (editing)
+            QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern", "Tower"}));
+
+        // Maintenance finds the records (and fails on the read-only file, as any write).
+        program.dialogs.clear();
+        Form1->CancelBtn->click();
+        Form1->dxBarLargeButton10->click();
+        QVERIFY(!program.dialogs.boxTexts().contains(
+            QStringLiteral("Database is empty. Maintenance is not required.")));
     }
 
     void cancel_data() {
@@ -428,6 +508,7 @@ private slots:
         compose(QStringLiteral("block"), QStringLiteral("New"), QStringLiteral("n"),
                 QStringLiteral("G"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(column(program, "Title"), QStringList({"Fern", "New"}));
     }
 
@@ -439,6 +520,7 @@ private slots:
         QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
         program.dialogs.answerNext(platform::BoxResult::No);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kDeleteQuestion});
         QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Warning);
         QCOMPARE(program.dialogs.boxes.first().buttons, platform::BoxButtons::YesNo);
@@ -456,6 +538,7 @@ private slots:
         QSignalSpy resets(DM->FDQuery1, &platform::Query::dataReset);
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(column(program, "Title"), QStringList{"one"});
         QCOMPARE(Form1->RecordID, 2);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * From tblTags"));
@@ -468,6 +551,7 @@ private slots:
 
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QVERIFY(column(program, "Title").isEmpty());
         QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QVERIFY(driver::comboItems().isEmpty());
@@ -487,6 +571,7 @@ private slots:
         }
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"delete refused"});
         QCOMPARE(column(program, "Title"), QStringList{"one"});
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
