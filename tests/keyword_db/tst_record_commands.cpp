@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
 #include <sqlite3.h>
 
 using driver::column;
@@ -478,6 +479,86 @@ private slots:
         Form1->dxBarLargeButton10->click();
         QVERIFY(!program.dialogs.boxTexts().contains(
             QStringLiteral("Database is empty. Maintenance is not required.")));
+    }
+
+    // Store, Update and Delete write and read the listing again on a worker: the window's
+    // event loop goes on while they run, and afterwards the record the command names is the
+    // current one, with the statement, the record count and the mode of a command that held
+    // the window.
+    void commandsRunWhileTheWindowGoesOn_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("currentAfter");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("store") << "store" << 201 << "SELECT ID, * FROM tblTags"
+                               << "201";
+        QTest::newRow("update") << "update" << 150 << "Select * FROM tblTags"
+                                << "200";
+        // The listing's first row.
+        QTest::newRow("delete") << "delete" << 1 << "Select * From tblTags"
+                                << "199";
+    }
+    void commandsRunWhileTheWindowGoesOn() {
+        QFETCH(QString, command);
+        QFETCH(int, currentAfter);
+        QFETCH(QString, statement);
+        QFETCH(QString, count);
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("Group %1").arg(i % 3),
+                                      QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        int turnsWhileBusy = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (DM && DM->FDQuery1->isBusy())
+                ++turnsWhileBusy;
+        });
+        tick.start();
+
+        if (command == QLatin1String("store")) {
+            compose(QStringLiteral("summary"), QStringLiteral("Stored"), QStringLiteral("tags"),
+                    QStringLiteral("New group"));
+        } else if (command == QLatin1String("update")) {
+            editRecord(150);
+            Form1->cxTextEdit2->setText(QStringLiteral("Updated"));
+        } else {
+            QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+            program.dialogs.answerNext(platform::BoxResult::Yes);
+        }
+        // The worker cannot end a statement unless the window's thread turns.
+        DM->FDQuery1->setBackgroundPace(20);
+        if (command == QLatin1String("delete"))
+            Form1->DeleteRecord->trigger();
+        else
+            Form1->Button3->click();
+        QVERIFY(DM->FDQuery1->isBusy());
+        ProgramFixture::waitForRecords();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList());
+        QCOMPARE(DM->FDQuery1->SQL(), statement);
+        QCOMPARE(driver::currentId(), currentAfter);
+        QCOMPARE(panel(TForm1::RecordCountPanel), count);
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        const QStringList titles = column(program, "Title");
+        if (command == QLatin1String("store")) {
+            QCOMPARE(titles.last(), QStringLiteral("Stored"));
+            QVERIFY(driver::comboItems().contains(QStringLiteral("New group")));
+            QVERIFY(createCardEmpty());
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        } else if (command == QLatin1String("update")) {
+            QCOMPARE(titles.at(149), QStringLiteral("Updated"));
+            QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        } else {
+            QVERIFY(!titles.contains(QStringLiteral("Batch 150")));
+            QCOMPARE(Form1->RecordID, 150);
+        }
     }
 
     void cancel_data() {
