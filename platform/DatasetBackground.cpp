@@ -196,11 +196,17 @@ void Query::finishBackgroundLater(quint64 ticket) {
     runGuarded([this] { finishBackground(); });
 }
 
+// What a statement's `done` starts (a command's next statement) is waited for as well, so
+// that the caller sees the command's end.
 void Query::settleSlow() const {
-    if (m_pending)
-        const_cast<Query*>(this)->finishBackground();
-    else if (m_connection && m_connection->m_lentTo && m_connection->m_lentTo != this)
-        m_connection->m_lentTo->finishBackground();
+    for (;;) {
+        if (m_pending)
+            const_cast<Query*>(this)->finishBackground();
+        else if (m_connection && m_connection->m_lentTo && m_connection->m_lentTo != this)
+            m_connection->settle();
+        else
+            return;
+    }
 }
 
 void Query::finishBackground() {
