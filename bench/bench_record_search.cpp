@@ -169,7 +169,7 @@ int childStart(int argc, char** argv, const QString& folder) {
     FirstPaint paint;
     Form1->installEventFilter(&paint);
     Form1->show();
-    while (!DM->FDQuery1->Active() || !searchShown())
+    while (DM->FDQuery1->isBusy() || !searchShown() || !DM->FDQuery1->Active())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     while (paint.at < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

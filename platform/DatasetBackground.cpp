@@ -22,6 +22,37 @@
 
 namespace platform {
 
+namespace {
+// Workers let go of by an interrupt, still dropping what they read: the process does not end
+// under them.
+class Stragglers {
+public:
+    void add() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_running;
+    }
+    void done() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_running;
+        m_ended.notify_all();
+    }
+    ~Stragglers() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ended.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_running = 0;
+};
+
+Stragglers& stragglers() {
+    static Stragglers instance;
+    return instance;
+}
+} // namespace
+
 struct Query::Background {
     quint64 ticket = 0;
     Query* owner = nullptr;
@@ -49,6 +80,10 @@ struct Query::Background {
     bool released = false;
     // Set by this thread when it has given the statement up: nothing is to be reported.
     bool abandoned = false;
+    // Set by this thread when it no longer waits for the worker (a straggler).
+    bool detached = false;
+    // Set by the worker when it has nothing more to do but report.
+    bool finished = false;
 
     // How often the engine asks whether to go on: often enough that an interrupted read gives
     // the handle back within a fraction of a millisecond.
@@ -105,7 +140,14 @@ struct Query::Background {
                 error = std::current_exception();
             }
         }
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        finished = true;
+        if (detached) {
+            lock.unlock();
+            result = ReadResult();
+            stragglers().done();
+            return;
+        }
         if (abandoned)
             return;
         Query* query = owner;
@@ -127,7 +169,8 @@ struct Query::Background {
 
     // Stops the engine and waits until the worker has let go of the handle; the worker may
     // still be busy with what it read, which it then drops.
-    void giveUp() {
+    // When `letGo`, this thread will not wait for the worker's end either.
+    void giveUp(bool letGo) {
         stop = true;
         sqlite3_interrupt(db);
         std::unique_lock<std::mutex> lock(mutex);
@@ -135,6 +178,10 @@ struct Query::Background {
         turned.notify_all();
         turned.wait(lock, [this] { return released; });
         abandoned = true;
+        if (letGo && !finished) {
+            detached = true;
+            stragglers().add();
+        }
     }
 };
 
@@ -247,7 +294,7 @@ void Query::interruptBackground() {
         return;
     }
     std::shared_ptr<Background> b = std::move(m_pending);
-    b->giveUp();
+    b->giveUp(true);
     b->worker.detach();
     if (m_connection && m_connection->m_lentTo == this)
         m_connection->m_lentTo = nullptr;
@@ -262,7 +309,7 @@ void Query::abandonBackground() {
         return;
     std::shared_ptr<Background> b = std::move(m_pending);
     if (b->reading)
-        b->giveUp();
+        b->giveUp(false);
     b->join();
     if (m_connection && m_connection->m_lentTo == this)
         m_connection->m_lentTo = nullptr;
