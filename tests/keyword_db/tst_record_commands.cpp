@@ -497,6 +497,10 @@ private slots:
         // The listing's first row.
         QTest::newRow("delete") << "delete" << 1 << "Select * From tblTags"
                                 << "199";
+        QTest::newRow("new on the open file") << "new" << 1 << "Select * FROM TblTags"
+                                              << "200";
+        QTest::newRow("open") << "open" << 1 << "Select * FROM tblTags"
+                              << "200";
     }
     void commandsRunWhileTheWindowGoesOn() {
         QFETCH(QString, command);
@@ -525,14 +529,21 @@ private slots:
         } else if (command == QLatin1String("update")) {
             editRecord(150);
             Form1->cxTextEdit2->setText(QStringLiteral("Updated"));
-        } else {
+        } else if (command == QLatin1String("delete")) {
             QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
             program.dialogs.answerNext(platform::BoxResult::Yes);
+        } else {
+            QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+            program.dialogs.chooseNextFile(driver::databasePath(program));
         }
         // The worker cannot end a statement unless the window's thread turns.
         DM->FDQuery1->setBackgroundPace(20);
         if (command == QLatin1String("delete"))
             Form1->DeleteRecord->trigger();
+        else if (command == QLatin1String("new"))
+            Form1->NewButton->trigger();
+        else if (command == QLatin1String("open"))
+            Form1->dxBarButton2->trigger();
         else
             Form1->Button3->click();
         QVERIFY(DM->FDQuery1->isBusy());
@@ -540,6 +551,11 @@ private slots:
         QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
 
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList());
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(driver::comboItems(),
+                 command == QLatin1String("store")
+                     ? QStringList({"Group 0", "Group 1", "Group 2", "New group"})
+                     : QStringList({"Group 0", "Group 1", "Group 2"}));
         QCOMPARE(DM->FDQuery1->SQL(), statement);
         QCOMPARE(driver::currentId(), currentAfter);
         QCOMPARE(panel(TForm1::RecordCountPanel), count);
@@ -548,17 +564,48 @@ private slots:
         const QStringList titles = column(program, "Title");
         if (command == QLatin1String("store")) {
             QCOMPARE(titles.last(), QStringLiteral("Stored"));
-            QVERIFY(driver::comboItems().contains(QStringLiteral("New group")));
             QVERIFY(createCardEmpty());
             QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
         } else if (command == QLatin1String("update")) {
             QCOMPARE(titles.at(149), QStringLiteral("Updated"));
             QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
             QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
-        } else {
+        } else if (command == QLatin1String("delete")) {
             QVERIFY(!titles.contains(QStringLiteral("Batch 150")));
             QCOMPARE(Form1->RecordID, 150);
+        } else {
+            QCOMPARE(titles.size(), 200);
         }
+    }
+
+    // A search given while a delete's listing is read takes its place: the delete is done,
+    // the grid and the viewer follow the query again, and the search is what is shown.
+    void searchDuringADeleteTakesThePlaceOfItsListing() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        DM->FDQuery1->setBackgroundPace(20);
+        QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
+        Form1->DeleteRecord->trigger();
+        // The listing is being read once the delete has been written.
+        QTRY_COMPARE(column(program, "Title").size(), 199);
+        QVERIFY(DM->FDQuery1->isBusy());
+        QVERIFY(DM->FDQuery1->ControlsDisabled());
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 15"));
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(!column(program, "Title").contains(QStringLiteral("Batch 150")));
+        QCOMPARE(driver::sortedResultColumn("Title"),
+                 QStringList({"Batch 15", "Batch 151", "Batch 152", "Batch 153", "Batch 154",
+                              "Batch 155", "Batch 156", "Batch 157", "Batch 158", "Batch 159"}));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("10"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
     }
 
     void cancel_data() {
