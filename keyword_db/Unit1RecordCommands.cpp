@@ -237,24 +237,38 @@ void TForm1::DeleteRecordClick() {
     };
     try {
         RecordID = currentId(query);
+        const ShownResult shown = ShownResult::of(query);
         query->Close();
         query->setSQL(QString::fromLatin1(kDelete));
         query->ParamByName(QStringLiteral("ID")).setAsInteger(RecordID);
         // The delete and its commit, which waits for the disk, run on the worker; then the
-        // listing is read there too.
-        recordsInBackground(
-            true,
-            [this, resume, resumeOnFailure] {
-                DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
-                recordsInBackground(
-                    false,
-                    [this, resume] {
-                        const auto last = qScopeGuard([resume] { resume(nullptr); });
-                        afterDeleteListed();
-                    },
-                    resumeOnFailure);
-            },
-            resumeOnFailure);
+        // listing is read there too. A delete the file refuses leaves the record shown where
+        // it was.
+        query->execInBackground(
+            this, [this, shown, resume, resumeOnFailure](std::exception_ptr error) {
+                if (error) {
+                    reopenInBackground(shown, [resume, error] {
+                        resume(nullptr);
+                        platform::runGuarded([&] { std::rethrow_exception(error); });
+                    });
+                    return;
+                }
+                platform::runGuarded([&] {
+                    try {
+                        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
+                        recordsInBackground(
+                            false,
+                            [this, resume] {
+                                const auto last = qScopeGuard([resume] { resume(nullptr); });
+                                afterDeleteListed();
+                            },
+                            resumeOnFailure);
+                    } catch (...) {
+                        resume(nullptr);
+                        throw;
+                    }
+                });
+            });
     } catch (...) {
         resume(nullptr);
         throw;

@@ -290,7 +290,9 @@ void Query::interruptBackground() {
         return;
     }
     if (!m_pending->reading) {
+        // The write ends first; a read that its command starts then is stopped in turn.
         finishBackground();
+        interruptBackground();
         return;
     }
     std::shared_ptr<Background> b = std::move(m_pending);

@@ -78,7 +78,8 @@ public:
     // Stops a statement that reads in the background: its rows are dropped and never shown,
     // the query stays closed, and its `done` runs at once with platform::Interrupted. The last
     // command asked for takes its place without waiting for it. Work in the background on
-    // another query of the connection is stopped the same way; a write is waited for instead.
+    // another query of the connection is stopped the same way. A write is waited for instead,
+    // and a read that its command then starts is stopped.
     void interruptBackground();
     bool isBusy() const { return m_pending != nullptr; }
     // Waits for the statement running in the background, puts its rows in place and runs its

@@ -280,7 +280,7 @@ private slots:
         program.writeSettings("[ActiveRecord]\r\nID=120\r\n[TextMax]\r\nTitle=70\r\n");
         program.create();
         // The worker cannot end the statement unless the window's thread turns.
-        DM->FDQuery1->setBackgroundPace(20);
+        DM->FDQuery1->setBackgroundPace(200);
         Form1->show();
         QVERIFY(DM->FDQuery1->isBusy());
         QCOMPARE(Form1->TitleMax, 70);

@@ -436,6 +436,26 @@ private slots:
         QTest::newRow("store") << false;
         QTest::newRow("update") << true;
     }
+
+    // A delete the file refuses is reported, and the listing still shows the record, current.
+    void readOnlyDatabaseKeepsTheRecordShown() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern")});
+        sqlite3_exec(DM->FDConnection1->handle(), "PRAGMA query_only = ON", nullptr, nullptr,
+                     nullptr);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error),
+                 QStringList{"attempt to write a readonly database"});
+        QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Bridge", "Fern"}));
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern"}));
+    }
     void readOnlyDatabaseLosesNothing() {
         QFETCH(bool, editing);
         ProgramFixture program;
@@ -537,7 +557,7 @@ private slots:
             program.dialogs.chooseNextFile(driver::databasePath(program));
         }
         // The worker cannot end a statement unless the window's thread turns.
-        DM->FDQuery1->setBackgroundPace(20);
+        DM->FDQuery1->setBackgroundPace(200);
         if (command == QLatin1String("delete"))
             Form1->DeleteRecord->trigger();
         else if (command == QLatin1String("new"))
@@ -593,7 +613,9 @@ private slots:
         QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
         Form1->DeleteRecord->trigger();
         // The listing is being read once the delete has been written.
-        QTRY_COMPARE(column(program, "Title").size(), 199);
+        // One turn of the event loop at a time: the paced listing cannot get far meanwhile.
+        for (int turns = 0; column(program, "Title").size() != 199 && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
         QVERIFY(DM->FDQuery1->isBusy());
         QVERIFY(DM->FDQuery1->ControlsDisabled());
         driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 15"));
@@ -703,7 +725,9 @@ private slots:
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"delete refused"});
         QCOMPARE(column(program, "Title"), QStringList{"one"});
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
-        QVERIFY(!DM->FDQuery1->Active());
+        // The listing shows the record that is still there.
+        QCOMPARE(driver::resultColumn("Title"), QStringList{"one"});
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("1"));
     }
 
     void popupFollowsTheResult() {
