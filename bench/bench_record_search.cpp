@@ -12,7 +12,9 @@
 //
 // In this process, against the limit only (there is no other side): the longest stall of the
 // window's thread while each search runs through its box and Enter in the real main window,
-// from the key press until the result is shown.
+// from the key press until the result is shown; a search given while another one runs; and
+// each record command that writes and lists again (store, update, delete, New on the open
+// file, Open), from the click until the listing is shown.
 
 #include "KeywordDatabase.h"
 #include "LatencyProbe.h"
@@ -22,12 +24,15 @@
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/CardPanel.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
 #include "platform/RichEdit.h"
 #include "platform/SpellChecker.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -35,21 +40,34 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
+// Answers every box at once (Yes to a question when told so, else No) and every file dialog
+// with the file it was given; prints what the program said.
 class SilentDialogs : public platform::Dialogs {
 public:
+    bool answerYes = false;
+    QString file;
+
     platform::BoxResult showBox(const platform::BoxRequest& r) override {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.buttons == platform::BoxButtons::Ok ? platform::BoxResult::Ok
-                                                     : platform::BoxResult::No;
+        if (r.buttons == platform::BoxButtons::Ok) {
+            if (r.text != QLatin1String("Database successfully opened."))
+                std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+            return platform::BoxResult::Ok;
+        }
+        return answerYes ? platform::BoxResult::Yes : platform::BoxResult::No;
     }
-    QStringList pickFiles(const platform::FileDialogRequest&) override { return {}; }
+    QStringList pickFiles(const platform::FileDialogRequest&) override {
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
 };
 
@@ -111,6 +129,98 @@ int childSearch(int argc, char** argv, const QString& database, const Search& se
     std::printf("hits %d\n", failed ? -1 : query->RecordCount());
     std::fflush(stdout);
     std::_Exit(failed ? 1 : 0);
+}
+
+double monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Notes when the watched window is first painted.
+class FirstPaint : public QObject {
+public:
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (at < 0 && event->type() == QEvent::Paint)
+            at = monotonicMs();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool searchShown();
+void waitUntilShown();
+
+// The child of the start probe: the program started on the database in a program folder of
+// its own, as far as the listing being shown. Prints when the main window was first painted
+// (on the monotonic clock, which the parent shares) and the longest stall of the window's
+// thread from the creation of the windows until the listing was shown.
+int childStart(int argc, char** argv, const QString& folder) {
+    bench::preferOffscreen();
+    QApplication app(argc, argv);
+    common::setProgramFolderOverride(folder);
+    SilentDialogs dialogs;
+    platform::Dialogs::install(&dialogs);
+    LatencyProbe probe(2);
+    probe.start();
+    createProgramWindows();
+    FirstPaint paint;
+    Form1->installEventFilter(&paint);
+    Form1->show();
+    while (DM->FDQuery1->isBusy() || !searchShown() || !DM->FDQuery1->Active())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (paint.at < 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probe.stop();
+    std::printf("paint %.3f stall %.3f records %d\n", paint.at, probe.worstStallMs(),
+                DM->FDQuery1->RecordCount());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A program folder whose settings name the database.
+QString programFolderFor(const QString& database, const bench::ScratchDir& scratch) {
+    const QString folder = scratch.filePath(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/SpellIni.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return QString();
+    ini.write("[Database]\r\nFileName=" + QFile::encodeName(database) + "\r\n");
+    ini.close();
+    return folder;
+}
+
+// The start as a whole process, several times: from the parent's spawn to the first paint of
+// the main window, and the window's longest stall until the listing is shown.
+void measureStart(const QString& database, const bench::ScratchDir& scratch, int runs) {
+    const QString folder = programFolderFor(database, scratch);
+    const QString output = scratch.filePath(QStringLiteral("start.out"));
+    std::vector<double> paints;
+    std::vector<double> stalls;
+    int records = -1;
+    for (int i = 0; i < runs; ++i) {
+        const double spawned = monotonicMs();
+        const bench::ProcessRun run = bench::runProcess(
+            {QCoreApplication::applicationFilePath(), QStringLiteral("--child-start"), folder},
+            output);
+        QFile out(output);
+        const QList<QByteArray> said = out.open(QIODevice::ReadOnly)
+                                           ? out.readAll().trimmed().split(' ')
+                                           : QList<QByteArray>();
+        if (!run.ok || said.size() != 6) {
+            std::fprintf(stderr, "the start did not report\n");
+            return;
+        }
+        paints.push_back(said.at(1).toDouble() - spawned);
+        stalls.push_back(said.at(3).toDouble());
+        records = said.at(5).toInt();
+    }
+    std::printf("\nthe start of the program on the database (%d records listed), %d runs\n",
+                records, runs);
+    bench::reportAgainst("start: first paint after the process start", "ms", paints, "limit", 400);
+    bench::reportAgainst("start: longest stall until the listing", "ms", stalls, "limit", 250);
 }
 
 // The tool's script for a search: its parameters, then the statement.
@@ -210,15 +320,59 @@ double stallOf(const std::function<void()>& press) {
     return probe.worstStallMs();
 }
 
+// The record commands that write and read the listing again, each through its control in the
+// real main window, from the click until the listing is shown.
+void measureCommandStalls(SilentDialogs& dialogs, const QString& database, int runs) {
+    // A command may hold the window longer over a larger file.
+    const double limit = bench::recordCount(database) > 100000 ? 250 : 100;
+    std::printf("\nthe window's thread during each record command, %d runs\n", runs);
+    const auto listing = [] {
+        Form1->SelectAllBtn->click();
+        waitUntilShown();
+    };
+    const auto commandStalls = [&](const char* what, const std::function<void()>& prepare,
+                                   const std::function<void()>& press) {
+        std::vector<double> stalls;
+        for (int i = 0; i < runs; ++i) {
+            listing();
+            prepare();
+            stalls.push_back(stallOf(press));
+        }
+        bench::reportAgainst(what, "ms", stalls, "limit", limit);
+    };
+    const auto compose = [] {
+        Form1->CardPanel1->setActiveCard(Form1->CreateCard);
+        Form1->cxRichEdit2->clearAll();
+        Form1->cxRichEdit2->appendLine(QStringLiteral("A stored batch summary"));
+        Form1->cxTextEdit2->setText(QStringLiteral("Stored batch"));
+        Form1->cxTextEdit3->setText(QStringLiteral("stored, batch"));
+        Form1->GroupCombo->setEditText(QStringLiteral("Stored"));
+    };
+    commandStalls("store (insert): longest stall", compose, [] { Form1->Button3->click(); });
+    commandStalls(
+        "update: longest stall",
+        [] {
+            Form1->EditRecord->trigger();
+            Form1->cxTextEdit2->setText(QStringLiteral("Updated batch"));
+        },
+        [] { Form1->Button3->click(); });
+    commandStalls(
+        "delete: longest stall", [&] { dialogs.answerYes = true; },
+        [] { Form1->DeleteRecord->trigger(); });
+    dialogs.answerYes = false;
+    dialogs.file = database;
+    commandStalls(
+        "new on the existing file: longest stall", [] {}, [] { Form1->NewButton->trigger(); });
+    commandStalls(
+        "open: longest stall", [] {}, [] { Form1->dxBarButton2->trigger(); });
+    dialogs.file.clear();
+}
+
 void measureStalls(const QString& database, const bench::ScratchDir& scratch, int runs,
                    const QString& word, const QString& title, const QString& tags) {
-    const QString folder = scratch.filePath(QStringLiteral("program"));
-    QDir().mkpath(folder);
-    QFile ini(folder + QStringLiteral("/SpellIni.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
+    const QString folder = programFolderFor(database, scratch);
+    if (folder.isEmpty())
         return;
-    ini.write("[Database]\r\nFileName=" + QFile::encodeName(database) + "\r\n");
-    ini.close();
     common::setProgramFolderOverride(folder);
     SilentDialogs dialogs;
     platform::Dialogs::install(&dialogs);
@@ -257,6 +411,26 @@ void measureStalls(const QString& database, const bench::ScratchDir& scratch, in
         }
         bench::reportAgainst("Select All: longest stall", "ms", stalls, "limit", 100);
     }
+    {
+        // The summary search is given some time to get going, then a title search is asked
+        // for: the first one is stopped and the second one shown.
+        std::vector<double> stalls;
+        for (int i = 0; i < runs; ++i) {
+            searchSomethingElse();
+            Form1->cxTextEdit7->setText(word);
+            Form1->cxTextEdit4->setText(title);
+            stalls.push_back(stallOf([] {
+                pressEnter(Form1->cxTextEdit7);
+                QEventLoop running;
+                QTimer::singleShot(30, &running, &QEventLoop::quit);
+                running.exec();
+                pressEnter(Form1->cxTextEdit4);
+            }));
+        }
+        bench::reportAgainst("search given while one runs: longest stall", "ms", stalls, "limit",
+                             100);
+    }
+    measureCommandStalls(dialogs, database, runs);
     platform::Dialogs::install(nullptr);
     Form1->hide();
     destroyProgramWindows();
@@ -268,11 +442,16 @@ int main(int argc, char** argv) {
     bench::Options options(argc, argv);
     const QString child =
         options.text("--child-search", QString(), "(internal) run this search as the program");
+    const QString childFolder = options.text("--child-start", QString(),
+                                             "(internal) start the program in this program folder");
+    const int startRuns = options.integer("--start-runs", 5, "starts of the program measured");
     const bench::KeywordDatabaseShape asked = bench::askShape(options);
     const int pairs = options.integer("--pairs", 7, "interleaved pairs (at least 5)");
     const int runs = options.integer("--stall-runs", 5, "runs of each search in the window");
     const QString word = options.text("--word", bench::markerWord(), "the summary search's word");
     const bool skipStalls = options.flag("--skip-stalls", "leave out the window's stalls");
+    const bool stallsOnly =
+        options.flag("--stalls-only", "only the window's stalls, no comparison with the tool");
     if (!options.check("bench_record_search: the searches against the sqlite3 tool, both as "
                        "whole processes, and the window's stalls while they run"))
         return 2;
@@ -283,6 +462,8 @@ int main(int argc, char** argv) {
     const QString tagSecond = QStringLiteral("dipan");
     const Search searches[] = {summarySearch(word), titleSearch(titleWord),
                                tagSearch(tagFirst, tagSecond)};
+    if (!childFolder.isEmpty())
+        return childStart(argc, argv, childFolder);
     if (!child.isEmpty()) {
         for (const Search& s : searches)
             if (child == QLatin1String(s.name))
@@ -298,6 +479,12 @@ int main(int argc, char** argv) {
     const QString& database = setup.database;
     const QString output = setup.scratch.filePath(QStringLiteral("child.out"));
     const int n = std::max(5, pairs);
+    if (stallsOnly) {
+        measureStart(database, setup.scratch, std::max(1, startRuns));
+        measureStalls(database, setup.scratch, std::max(1, runs), word, titleWord,
+                      tagFirst + QLatin1Char(' ') + tagSecond);
+        return 0;
+    }
 
     // The summary search against the floor and against the tool's LIKE on the text.
     const Search& summary = searches[0];
@@ -350,8 +537,10 @@ int main(int argc, char** argv) {
                       pair.theirs[0]);
     }
 
-    if (!skipStalls)
+    if (!skipStalls) {
+        measureStart(database, setup.scratch, std::max(1, startRuns));
         measureStalls(database, setup.scratch, std::max(1, runs), word, titleWord,
                       tagFirst + QLatin1Char(' ') + tagSecond);
+    }
     return 0;
 }

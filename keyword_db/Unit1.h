@@ -11,6 +11,7 @@
 #include "common/MainWindowLink.h"
 #include "platform/Dialogs.h"
 
+struct ShownResult;
 class QBuffer;
 class QCheckBox;
 class QComboBox;
@@ -288,12 +289,30 @@ private:
     void bindRecordViewer();
     void bindRecordCommands();
     void showStoredRecord();
+    void insertStored();
+    // New; `listed` runs once its listing and group list are back, or have failed.
+    void newDatabase(std::function<void()> listed);
+    // The first showing's steps that need the listing: the group list and the current record.
+    void startListed();
+    void afterDeleteListed();
     // Shows an activity text in status panel 0 and paints it at once, so it is seen while a
     // long statement holds the thread.
     void showActivity(const QString& text);
     // Opens the record query's search statement in the background (panel 0 reads
     // "Searching..."); "Ready" follows when it has ended, then `then` when it succeeded.
     void searchInBackground(std::function<void()> then);
+    // The record query's statement in the background: opened, or run when it writes. When it
+    // has ended, `ended` runs in every case, with the error (null after success); then `then`
+    // after success, or else the failure reaches the error box as any command's would. A
+    // statement that a later command interrupted shows no error.
+    void recordsInBackground(bool writes, std::function<void()> then,
+                             std::function<void(std::exception_ptr)> ended = {});
+    // Puts a result back after a command failed part way, so that the window still shows
+    // the database as it is: the statement reopened in the background, its current record
+    // found again; then `then` runs (the command's own failure is reported there).
+    void reopenInBackground(const ShownResult& shown, std::function<void()> then);
+    // Stops a search or listing still being read: the command that calls it takes its place.
+    void replaceRunningRead();
     // Writes a summary to an RTF file the user names, then rewrites it line by line.
     void exportSummary(const QByteArray& rtf);
     // Asks before the batch summary's text would be lost; true when it holds nothing but

@@ -3,10 +3,12 @@
 
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
+#include "keyword_db/RememberedStatement.h"
 #include "platform/CardPanel.h"
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/StatusBar.h"
 
 #include <QComboBox>
@@ -53,24 +55,6 @@ void removePlaceholder() {
     QFile::remove(placeholder);
 }
 
-// A statement with the values of its parameters, to be put back after the record query was
-// borrowed for other statements.
-struct RememberedStatement {
-    QString sql;
-    std::vector<std::pair<QString, platform::Param>> params;
-
-    static RememberedStatement of(platform::Query* query) {
-        RememberedStatement remembered{query->SQL(), {}};
-        for (const QString& name : query->paramNames())
-            remembered.params.emplace_back(name, query->ParamByName(name));
-        return remembered;
-    }
-    void restoreTo(platform::Query* query) const {
-        query->setSQL(sql);
-        for (const auto& [name, value] : params)
-            query->ParamByName(name) = value;
-    }
-};
 // The open database as the user sees it: the file, the listing with its current record, and
 // whether the group list was open.
 struct OpenDatabase {
@@ -124,33 +108,52 @@ void TForm1::dxBarButton2Click() {
     }
     OpenDBDialog1.initialDir = databaseFolder();
     const QStringList chosen = platform::Dialogs::instance().showFileDialog(OpenDBDialog1);
-    if (!chosen.isEmpty()) {
-        const QString path = chosen.first();
-        platform::Connection* connection = DM->FDConnection1;
-        platform::Query* records = DM->FDQuery1;
-        const OpenDatabase previous = OpenDatabase::of(connection, records, DM->FDQueryGroups);
-        try {
-            records->DisableControls();
-            {
-                ControlsResumed resume(records);
-                connection->Close();
-                connection->setDatabase(path);
-                connection->Open();
-            }
-            records->setSQL(QString::fromLatin1(sql::ListingDesign));
-            records->Open();
-            DM->FDQueryGroups->Open();
-            PopuniGroupCombo(GroupCombo);
-        } catch (...) {
-            // A file that cannot be the keyword database must not stay the open one: the close
-            // would store it and the next start would fail on it. The error is still shown.
-            previous.reopen(connection, records, DM->FDQueryGroups,
-                            [this] { PopuniGroupCombo(GroupCombo); });
-            throw;
-        }
-        StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(path));
+    if (chosen.isEmpty()) {
+        removePlaceholder();
+        return;
     }
-    removePlaceholder();
+    // Whatever is still being read belongs to the database this command replaces.
+    replaceRunningRead();
+    const QString path = chosen.first();
+    platform::Connection* connection = DM->FDConnection1;
+    platform::Query* records = DM->FDQuery1;
+    const OpenDatabase previous = OpenDatabase::of(connection, records, DM->FDQueryGroups);
+    // A file that cannot be the keyword database must not stay the open one: the close would
+    // store it and the next start would fail on it. The error is still shown.
+    const auto fallBack = [this, previous] {
+        previous.reopen(DM->FDConnection1, DM->FDQuery1, DM->FDQueryGroups,
+                        [this] { PopuniGroupCombo(GroupCombo); });
+    };
+    try {
+        records->DisableControls();
+        {
+            ControlsResumed resume(records);
+            connection->Close();
+            connection->setDatabase(path);
+            connection->Open();
+        }
+        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        // The listing is read on the worker; a search given meanwhile takes its place, and
+        // the file stays the open one.
+        records->openInBackground(this, [this, path, fallBack](std::exception_ptr error) {
+            platform::runGuarded([&] {
+                try {
+                    if (error && !platform::isInterrupted(error))
+                        std::rethrow_exception(error);
+                    DM->FDQueryGroups->Open();
+                    PopuniGroupCombo(GroupCombo);
+                } catch (...) {
+                    fallBack();
+                    throw;
+                }
+                StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(path));
+                removePlaceholder();
+            });
+        });
+    } catch (...) {
+        fallBack();
+        throw;
+    }
 }
 
 void TForm1::dxBarButton3Click() {

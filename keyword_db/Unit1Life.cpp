@@ -85,19 +85,26 @@ void TForm1::FormShow() {
                          ? stored
                          : common::joinStoredPath(AppFolder, stored);
     }
+    // The record to make current once the listing is in.
+    if (settings::exists(ini, settings::ActiveRecordID))
+        RecordID = settings::read(ini, settings::ActiveRecordID);
+    // The listing is read on a worker, so that the window paints and answers meanwhile; the
+    // steps that need it (the group list, the current record) follow when it is in.
     if (QFileInfo::exists(dbPath)) {
-        platform::runGuarded([&] {
+        const bool started = platform::runGuarded([&] {
             DM->FDConnection1->setDatabase(dbPath);
             DM->FDConnection1->Open();
             StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(dbPath));
             DM->FDQuery1->Close();
             DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingStartup));
-            DM->FDQuery1->Open();
+            recordsInBackground(false, [this] { startListed(); });
         });
+        if (!started)
+            startListed();
     } else {
         platform::showMessage(QStringLiteral(
             "The database file does not exist! Create a new or open an existing database."));
-        platform::runGuarded([&] { NewButtonClick(); });
+        platform::runGuarded([&] { newDatabase([this] { startListed(); }); });
     }
 
     // Geometry only when the file has it. All four values describe the frame, title bar and
@@ -145,6 +152,13 @@ void TForm1::FormShow() {
 
     AICounter = settings::read(ini, settings::AICounter);
 
+    cxGrid1->setFocus();
+    qApp->setProperty("HelpFile",
+                      QFileInfo(common::programFolder() + QLatin1String(common::HelpFileName))
+                          .absoluteFilePath());
+}
+
+void TForm1::startListed() {
     // Without an open listing there is no group list to read; its error was shown already.
     if (DM->FDConnection1->Connected() && DM->FDQuery1->Active()) {
         platform::runGuarded([&] {
@@ -153,15 +167,8 @@ void TForm1::FormShow() {
             GroupCombo->setCurrentIndex(-1);
         });
     }
-    if (settings::exists(ini, settings::ActiveRecordID))
-        RecordID = settings::read(ini, settings::ActiveRecordID);
     if (RecordID != -1 && DM->FDQuery1->Active())
         DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID);
-
-    cxGrid1->setFocus();
-    qApp->setProperty("HelpFile",
-                      QFileInfo(common::programFolder() + QLatin1String(common::HelpFileName))
-                          .absoluteFilePath());
 }
 
 bool TForm1::summaryMayBeLost() {

@@ -4,6 +4,7 @@
 
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
+#include "keyword_db/RememberedStatement.h"
 #include "platform/CardPanel.h"
 #include "platform/ControlEvents.h"
 #include "platform/DBGrid.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 const QString kBrowse = QStringLiteral("BROWSE");
@@ -70,6 +73,11 @@ void TForm1::bindRecordCommands() {
     platform::onKeyDown(cxTextEdit7, this, &TForm1::cxTextEdit7KeyDown);
 }
 
+// The statements run on a worker and the window goes on meanwhile; what the user sees
+// changes in the order of the steps. Once a write has succeeded the create card is emptied
+// at once, so that a second click cannot store the batch twice while the listing is read. A
+// write that fails keeps everything typed (and an update its mode, to be tried again) and
+// puts back the result that was shown: the database is as it was.
 void TForm1::Button3Click() {
     platform::Query* query = DM->FDQuery1;
 
@@ -83,6 +91,9 @@ void TForm1::Button3Click() {
                 "entered!"));
             return;
         }
+        // The listing reopens after the insert; a search still being read is not waited for.
+        replaceRunningRead();
+        const ShownResult shown = ShownResult::of(query);
         // Search marks are display only; they never reach the database.
         RemoveYellowRichEdit(cxRichEdit2);
         fillSummaryStream(cxRichEdit2->saveRtf());
@@ -94,62 +105,76 @@ void TForm1::Button3Click() {
         query->ParamByName(QStringLiteral("keys")).setAsString(cxTextEdit3->text());
         query->ParamByName(QStringLiteral("datum")).setAsDate(QDate::currentDate());
         query->ParamByName(QStringLiteral("allkeys")).loadFromStream(*SummaryStream);
-        query->ExecSQL();
-
-        query->setSQL(QString::fromLatin1(kNewId));
-        query->Open();
-        const qint64 newId = query->FieldByName(QStringLiteral("NewID")).asLargeInt();
-        query->Close();
-
-        query->setSQL(QString::fromLatin1(sql::ListingAfterInsert));
-        query->Open();
-        query->Locate(QStringLiteral("ID"), newId);
-
-        emptySummaryStream();
-        cxRichEdit2->clearAll();
-        // A group typed for the first time is listed from now on.
-        PopuniGroupCombo(GroupCombo);
-        ClearCreateInputs();
-        cxTextEdit1->setFocus();
-        StatusBar1->setPanelText(ModePanel, kBrowse);
-        showStoredRecord();
+        query->execInBackground(this, [this, shown](std::exception_ptr error) {
+            if (error) {
+                reopenInBackground(shown, [error] {
+                    platform::runGuarded([&] { std::rethrow_exception(error); });
+                });
+                return;
+            }
+            platform::runGuarded([this] { insertStored(); });
+        });
         return;
     }
 
     // Update of the record being edited. The search card, where another record could be
     // chosen, cannot be reached while editing, so the current record is the edited one.
+    replaceRunningRead();
+    const ShownResult shown = ShownResult::of(query);
     RemoveYellowRichEdit(cxRichEdit2);
     fillSummaryStream(cxRichEdit2->saveRtf());
-    std::exception_ptr failure;
-    try {
-        RecordID = currentId(query);
-        query->setSQL(QString::fromLatin1(kUpdate));
-        query->ParamByName(QStringLiteral("RecID")).setAsInteger(RecordID);
-        query->ParamByName(QStringLiteral("grupa")).setAsString(GroupCombo->currentText());
-        query->ParamByName(QStringLiteral("titl")).setAsString(cxTextEdit2->text());
-        query->ParamByName(QStringLiteral("kies")).setAsString(cxTextEdit3->text());
-        query->ParamByName(QStringLiteral("allkies")).loadFromStream(*SummaryStream);
-        query->ExecSQL();
-        query->setSQL(QString::fromLatin1(sql::ListingDesign));
-        query->Open();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The edit ends either way; the group list is not refilled by an update.
-    ClearCreateInputs();
-    cxRichEdit2->clearAll();
-    Button3->setText(kAddCaption);
-    if (query->Active())
-        query->Locate(QStringLiteral("ID"), RecordID);
-    StatusBar1->setPanelText(ModePanel, kBrowse);
-    if (failure)
-        std::rethrow_exception(failure);
+    RecordID = currentId(query);
+    query->setSQL(QString::fromLatin1(kUpdate));
+    query->ParamByName(QStringLiteral("RecID")).setAsInteger(RecordID);
+    query->ParamByName(QStringLiteral("grupa")).setAsString(GroupCombo->currentText());
+    query->ParamByName(QStringLiteral("titl")).setAsString(cxTextEdit2->text());
+    query->ParamByName(QStringLiteral("kies")).setAsString(cxTextEdit3->text());
+    query->ParamByName(QStringLiteral("allkies")).loadFromStream(*SummaryStream);
+    query->execInBackground(this, [this, shown](std::exception_ptr error) {
+        if (error) {
+            // The edited record stays current, so that Update can be tried again.
+            reopenInBackground(
+                shown, [error] { platform::runGuarded([&] { std::rethrow_exception(error); }); });
+            return;
+        }
+        // The edit has ended; the group list is not refilled by an update.
+        ClearCreateInputs();
+        cxRichEdit2->clearAll();
+        Button3->setText(kAddCaption);
+        GroupCombo->setCurrentIndex(-1);
+        GroupCombo->clearEditText();
+        emptySummaryStream();
+        StatusBar1->setPanelText(ModePanel, kBrowse);
+        showStoredRecord();
+        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
+        const int id = RecordID;
+        recordsInBackground(false, [id] { DM->FDQuery1->Locate(QStringLiteral("ID"), id); });
+    });
+}
 
-    GroupCombo->setCurrentIndex(-1);
-    GroupCombo->clearEditText();
+// The insert has been written: its ID is read, the create card emptied, and the listing
+// reopened with the new record current.
+void TForm1::insertStored() {
+    platform::Query* query = DM->FDQuery1;
+    query->setSQL(QString::fromLatin1(kNewId));
+    query->Open();
+    const qint64 newId = query->FieldByName(QStringLiteral("NewID")).asLargeInt();
+    query->Close();
+
     emptySummaryStream();
+    cxRichEdit2->clearAll();
+    ClearCreateInputs();
+    cxTextEdit1->setFocus();
     StatusBar1->setPanelText(ModePanel, kBrowse);
     showStoredRecord();
+
+    query->setSQL(QString::fromLatin1(sql::ListingAfterInsert));
+    recordsInBackground(false, [this, newId] {
+        DM->FDQuery1->Locate(QStringLiteral("ID"), newId);
+        // A group typed for the first time is listed from now on; taken from the listing
+        // just read.
+        PopuniGroupCombo(GroupCombo);
+    });
 }
 
 // The stored record is the current row of the search card; the focus follows it there.
@@ -197,22 +222,67 @@ void TForm1::DeleteRecordClick() {
         return;
     platform::Query* query = DM->FDQuery1;
     query->DisableControls();
-    const auto resume = qScopeGuard([query] { query->EnableControls(); });
-
-    RecordID = currentId(query);
-    query->Close();
-    query->setSQL(QString::fromLatin1(kDelete));
-    query->ParamByName(QStringLiteral("ID")).setAsInteger(RecordID);
-    query->ExecSQL();
-    query->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
-    query->Open();
-    // A group whose last record went stays listed until the next refill, unless nothing is
-    // left at all.
-    if (query->IsEmpty()) {
-        GroupCombo->setUpdatesEnabled(false);
-        const auto repaint = qScopeGuard([this] { GroupCombo->setUpdatesEnabled(true); });
-        PopuniGroupCombo(GroupCombo);
+    // The grid and the viewer resume once, when the command has ended, also when a step
+    // failed or a later command stopped the listing.
+    const auto resumed = std::make_shared<bool>(false);
+    const auto resume = [query, resumed](std::exception_ptr) {
+        if (!*resumed) {
+            *resumed = true;
+            query->EnableControls();
+        }
+    };
+    const auto resumeOnFailure = [resume](std::exception_ptr error) {
+        if (error)
+            resume(error);
+    };
+    try {
+        RecordID = currentId(query);
+        const ShownResult shown = ShownResult::of(query);
+        query->Close();
+        query->setSQL(QString::fromLatin1(kDelete));
+        query->ParamByName(QStringLiteral("ID")).setAsInteger(RecordID);
+        // The delete and its commit, which waits for the disk, run on the worker; then the
+        // listing is read there too. A delete the file refuses leaves the record shown where
+        // it was.
+        query->execInBackground(
+            this, [this, shown, resume, resumeOnFailure](std::exception_ptr error) {
+                if (error) {
+                    reopenInBackground(shown, [resume, error] {
+                        resume(nullptr);
+                        platform::runGuarded([&] { std::rethrow_exception(error); });
+                    });
+                    return;
+                }
+                platform::runGuarded([&] {
+                    try {
+                        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
+                        recordsInBackground(
+                            false,
+                            [this, resume] {
+                                const auto last = qScopeGuard([resume] { resume(nullptr); });
+                                afterDeleteListed();
+                            },
+                            resumeOnFailure);
+                    } catch (...) {
+                        resume(nullptr);
+                        throw;
+                    }
+                });
+            });
+    } catch (...) {
+        resume(nullptr);
+        throw;
     }
+}
+
+// A group whose last record went stays listed until the next refill, unless nothing is left
+// at all.
+void TForm1::afterDeleteListed() {
+    if (!DM->FDQuery1->IsEmpty())
+        return;
+    GroupCombo->setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] { GroupCombo->setUpdatesEnabled(true); });
+    PopuniGroupCombo(GroupCombo);
 }
 
 void TForm1::GridPopupPopup() {

@@ -27,6 +27,10 @@ QString TForm1::databaseFolder() const {
 }
 
 void TForm1::NewButtonClick() {
+    newDatabase({});
+}
+
+void TForm1::newDatabase(std::function<void()> listed) {
     if (editMode() == QStringLiteral("EDIT")) {
         platform::showMessage(kEditModeMessage);
         return;
@@ -37,6 +41,8 @@ void TForm1::NewButtonClick() {
     SaveDBDialog1.title = QStringLiteral("Create new database");
     const QStringList chosen = platform::Dialogs::instance().showFileDialog(SaveDBDialog1);
 
+    // Whatever is still being read belongs to the result this command replaces.
+    replaceRunningRead();
     platform::Connection* connection = DM->FDConnection1;
     std::exception_ptr createError;
     if (!chosen.isEmpty()) {
@@ -56,23 +62,42 @@ void TForm1::NewButtonClick() {
     }
 
     // The listing and the group list come back in every case, also after a cancel or a
-    // failure above; with no database chosen at all there is nothing to list.
-    std::exception_ptr reopenError;
-    try {
-        if (!connection->database().isEmpty()) {
-            DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterNew));
-            DM->FDQuery1->Open();
-            DM->FDQueryGroups->Open();
-            PopuniGroupCombo(GroupCombo);
-        }
-        StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(connection->database()));
-    } catch (...) {
-        reopenError = std::current_exception();
+    // failure above; with no database chosen at all there is nothing to list. A failure of
+    // the command itself is the one shown.
+    const bool hasDatabase = !connection->database().isEmpty();
+    const auto finish = [this, createError, hasDatabase, listed](std::exception_ptr reopenError) {
+        platform::runGuarded([&] {
+            if (!reopenError || platform::isInterrupted(reopenError)) {
+                try {
+                    if (hasDatabase) {
+                        DM->FDQueryGroups->Open();
+                        PopuniGroupCombo(GroupCombo);
+                    }
+                    StatusBar1->setPanelText(DatabasePanel,
+                                             common::fileNameOf(DM->FDConnection1->database()));
+                    reopenError = nullptr;
+                } catch (...) {
+                    reopenError = std::current_exception();
+                }
+            }
+            if (listed)
+                listed();
+            if (createError)
+                std::rethrow_exception(createError);
+            if (reopenError)
+                std::rethrow_exception(reopenError);
+        });
+    };
+    if (!hasDatabase) {
+        finish(nullptr);
+        return;
     }
-    if (createError)
-        std::rethrow_exception(createError);
-    if (reopenError)
-        std::rethrow_exception(reopenError);
+    try {
+        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterNew));
+        DM->FDQuery1->openInBackground(this, finish);
+    } catch (...) {
+        finish(std::current_exception());
+    }
 }
 
 void TForm1::PopuniGroupCombo(QComboBox* /*comboBox*/) {

@@ -39,31 +39,13 @@ QString likeAnywhere(const QString& text) {
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
-// Opens the record query's statement in the background; `then` runs once its rows are in
-// place. A failure is shown as any command's failure is, and `then` does not run. `ended` runs
-// first in either case.
-void openInBackground(QObject* window, std::function<void()> then,
-                      std::function<void()> ended = {}) {
-    DM->FDQuery1->openInBackground(window, [then, ended](std::exception_ptr error) {
-        if (ended)
-            ended();
-        platform::runGuarded([&] {
-            if (error)
-                std::rethrow_exception(error);
-            if (then)
-                then();
-        });
-    });
-}
-
 // Opens the full listing under the Select All statement; a listing already open under that
 // statement stays as it is, with its current record.
-void openSelectAllListing(QObject* window, std::function<void()> then = {}) {
+void setSelectAllListing() {
     platform::Query* query = DM->FDQuery1;
     const QString listing = QString::fromLatin1(sql::ListingDesign);
     if (query->SQL() != listing)
         query->setSQL(listing);
-    openInBackground(window, std::move(then));
 }
 } // namespace
 
@@ -76,9 +58,13 @@ void TForm1::showActivity(const QString& text) {
 
 // Every search opens its statement in the background: over a large file it reads for a
 // while, and the window goes on meanwhile. What the command does once the rows are in comes
-// after them; until then any other use of the record query waits for them (platform::Query).
+// after them. A later search or command stops a statement still reading and takes its place;
+// any other use of the record query waits for it (platform::Query).
 void TForm1::SelectAllBtnClick() {
-    openSelectAllListing(this, [this] {
+    // A listing or search still being read is not waited for: this one takes its place.
+    replaceRunningRead();
+    setSelectAllListing();
+    recordsInBackground(false, [this] {
         SearchEdit1->clear();
         cxTextEdit4->clear();
         cxTextEdit5->clear();
@@ -92,7 +78,7 @@ void TForm1::SelectAllBtnClick() {
 void TForm1::searchInBackground(std::function<void()> then) {
     const auto ready = [this] { StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready")); };
     try {
-        openInBackground(this, std::move(then), ready);
+        recordsInBackground(false, std::move(then), [ready](std::exception_ptr) { ready(); });
     } catch (...) {
         ready();
         throw;
@@ -102,9 +88,11 @@ void TForm1::searchInBackground(std::function<void()> then) {
 void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     if (!isEnter(Key))
         return;
+    replaceRunningRead();
     const QString text = cxTextEdit4->text();
     if (text.isEmpty()) {
-        openSelectAllListing(this);
+        setSelectAllListing();
+        recordsInBackground(false, {});
         return;
     }
     showActivity(QStringLiteral("Searching..."));
@@ -117,6 +105,7 @@ void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
 void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     if (!isEnter(Key))
         return;
+    replaceRunningRead();
     showActivity(QStringLiteral("Searching..."));
 
     // A parameter keeps the number of its piece, so "cat,,dog" binds word0 and word2.
@@ -144,11 +133,12 @@ void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
 void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     if (!isEnter(Key))
         return;
+    replaceRunningRead();
     const QString text = cxTextEdit7->text();
     platform::Query* query = DM->FDQuery1;
     if (text.isEmpty()) {
         query->setSQL(QString::fromLatin1(sql::ListingDesign));
-        openInBackground(this, [this] { SelectAllBtnClick(); });
+        recordsInBackground(false, [this] { SelectAllBtnClick(); });
         return;
     }
     showActivity(QStringLiteral("Searching..."));

@@ -86,8 +86,12 @@ sqlite3* Connection::handle() const {
 }
 
 void Connection::settle() const {
-    if (m_lentTo)
-        m_lentTo->finishBackground();
+    // What a finished statement's command starts next is waited for too.
+    while (Query* borrower = m_lentTo) {
+        borrower->finishBackground();
+        if (m_lentTo == borrower && !borrower->isBusy())
+            break;
+    }
 }
 
 void Connection::setDatabase(const QString& path) {

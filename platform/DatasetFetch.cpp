@@ -246,17 +246,22 @@ Query::ReadResult Query::readRows(sqlite3* db, const ReadRequest& request) {
             result.onDemand[static_cast<size_t>(c)] = {plan.select[static_cast<size_t>(c)],
                                                        plan.keyColumn[static_cast<size_t>(c)]};
     }
-    if (!request.presortField.isEmpty()) {
-        for (int c = 0; c < columns; ++c)
-            if (held[static_cast<size_t>(c)] &&
-                result.names.at(c).compare(request.presortField, Qt::CaseInsensitive) == 0) {
-                result.orderColumn = c;
-                result.orderDescending = request.presortDescending;
-                result.order = orderRows(result.rows, c, request.presortDescending);
-                break;
-            }
-    }
+    if (!request.orderLater)
+        presort(result, request);
     return result;
+}
+
+void Query::presort(ReadResult& result, const ReadRequest& request) {
+    if (request.presortField.isEmpty())
+        return;
+    for (int c = 0; c < int(result.names.size()); ++c)
+        if (result.rows.isHeld(c) &&
+            result.names.at(c).compare(request.presortField, Qt::CaseInsensitive) == 0) {
+            result.orderColumn = c;
+            result.orderDescending = request.presortDescending;
+            result.order = orderRows(result.rows, c, request.presortDescending);
+            return;
+        }
 }
 
 // What the file looks like now; rows read with the same stamp are still what it holds.

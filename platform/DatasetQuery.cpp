@@ -70,9 +70,10 @@ void Query::run() {
         throw Error(QStringLiteral("The query has no connection"));
     if (!m_connection->Connected())
         m_connection->Open();
-    sqlite3* db = m_connection->handle();
+    runStatements(m_connection->handle(), m_sql.toUtf8(), m_params);
+}
 
-    const QByteArray utf8 = m_sql.toUtf8();
+void Query::runStatements(sqlite3* db, const QByteArray& utf8, const std::vector<Param>& params) {
     const char* tail = utf8.constData();
     const char* const end = tail + utf8.size();
     bool ranOne = false;
@@ -84,7 +85,7 @@ void Query::run() {
         tail = next;
         if (!stmt.get()) // only blanks or a comment remained
             continue;
-        bindParams(stmt.get(), m_params);
+        bindParams(stmt.get(), params);
         for (;;) {
             const int step = sqlite3_step(stmt.get());
             if (step == SQLITE_DONE)

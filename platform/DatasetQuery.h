@@ -71,6 +71,16 @@ public:
     // the statement to end and `done` to run, so that no command works on a half-finished
     // state. An open query stays as it is and `done` runs at once.
     void openInBackground(QObject* context, std::function<void(std::exception_ptr)> done);
+    // Runs statements that return no rows, like ExecSQL, on a worker thread, with the query
+    // busy as for openInBackground until `done` has run. A write is never interrupted: what
+    // comes next waits for it, its commit included.
+    void execInBackground(QObject* context, std::function<void(std::exception_ptr)> done);
+    // Stops a statement that reads in the background: its rows are dropped and never shown,
+    // the query stays closed, and its `done` runs at once with platform::Interrupted. The last
+    // command asked for takes its place without waiting for it. Work in the background on
+    // another query of the connection is stopped the same way. A write is waited for instead,
+    // and a read that its command then starts is stopped.
+    void interruptBackground();
     bool isBusy() const { return m_pending != nullptr; }
     // Waits for the statement running in the background, puts its rows in place and runs its
     // `done`; nothing when none runs.
@@ -206,6 +216,8 @@ private:
         QStringList heldFields;
         QString presortField;
         bool presortDescending = false;
+        // The caller works out the order itself once the engine is no longer needed.
+        bool orderLater = false;
     };
     // The outcome of a read.
     struct ReadResult {
@@ -218,9 +230,6 @@ private:
         std::vector<int> order;
     };
     struct Background;
-    struct BackgroundDeleter {
-        void operator()(Background* background) const;
-    };
 
     // Waits for work in the background on this query or its connection (see isBusy).
     void settle() const {
@@ -229,6 +238,8 @@ private:
     }
     void settleSlow() const;
     void abandonBackground();
+    void startBackground(bool reading, QObject* context,
+                         std::function<void(std::exception_ptr)> done);
     void finishBackgroundLater(quint64 ticket);
     void acknowledgeSlice(quint64 ticket);
 
@@ -236,6 +247,11 @@ private:
     // Reads the rows of the first statement of the request (DatasetFetch.cpp). Runs on any
     // thread that may use the connection.
     static ReadResult readRows(sqlite3* db, const ReadRequest& request);
+    // The order of the request's presorted field, for rows already read.
+    static void presort(ReadResult& result, const ReadRequest& request);
+    // Runs every statement of a text with the parameters; any thread that may use the engine.
+    static void runStatements(sqlite3* db, const QByteArray& utf8,
+                              const std::vector<Param>& params);
     static FileStamp stampOf(sqlite3* db);
     bool tryShortcut(ReadResult& result);
     void install(ReadResult&& result);
@@ -306,7 +322,9 @@ private:
 
     int m_disableCount = 0;
 
-    std::unique_ptr<Background, BackgroundDeleter> m_pending;
+    // Shared with the worker, which may outlive an interrupted statement while it drops what
+    // it had read.
+    std::shared_ptr<Background> m_pending;
     quint64 m_tickets = 0;
     int m_pace = 0;
 };

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -21,6 +22,16 @@ public:
 private:
     QString m_message;
 };
+
+// A statement that a later command stopped before it ended. Nothing of it is shown, and no
+// error box is due: the user asked for something else.
+class Interrupted : public Error {
+public:
+    Interrupted();
+};
+
+// Whether the error is an Interrupted.
+bool isInterrupted(const std::exception_ptr& error);
 
 // The text an exception shows in the default error box.
 QString errorText(const std::exception& e);

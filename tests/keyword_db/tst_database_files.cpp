@@ -32,6 +32,7 @@ const QList<FixtureRecord> kMine{record("Mine", "Alpha", "a"), record("Mine", "B
 
 void open() {
     Form1->dxBarButton2->trigger();
+    ProgramFixture::waitForRecords();
 }
 void saveAs() {
     Form1->dxBarButton3->trigger();
@@ -408,6 +409,7 @@ private slots:
         program.dialogs.chooseNextFile(archive);
         program.dialogs.chooseNextFile(driver::databasePath(program));
         BackupForm->findChild<QPushButton*>(QStringLiteral("cxButton3"))->click();
+        ProgramFixture::waitForRecords();
 
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kExtracted});
         QCOMPARE(program.dialogs.fileDialogs.last().title, QStringLiteral("Open database"));

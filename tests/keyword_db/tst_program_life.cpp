@@ -266,6 +266,40 @@ private slots:
         QCOMPARE(currentId(), current);
     }
 
+    // The start reads the listing on a worker: the window is shown and its event loop turns
+    // before the rows are in; then the count, the group list and the stored current record
+    // follow, and the settings read after the database are in force from the first showing.
+    void startListsInTheBackground() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << FixtureRecord{QStringLiteral("Group %1").arg(i % 2),
+                                     QStringLiteral("Batch %1").arg(i), QStringLiteral("tags"),
+                                     QByteArray("{\\rtf1\\ansi batch\\par}")};
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), records);
+        program.writeSettings("[ActiveRecord]\r\nID=120\r\n[TextMax]\r\nTitle=70\r\n");
+        program.create();
+        // The worker cannot end the statement unless the window's thread turns.
+        DM->FDQuery1->setBackgroundPace(200);
+        Form1->show();
+        QVERIFY(DM->FDQuery1->isBusy());
+        QCOMPARE(Form1->TitleMax, 70);
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::DatabasePanel),
+                 QStringLiteral("KeywordsDB.db"));
+        int turns = 0;
+        while (DM->FDQuery1->isBusy() && turns < 100000) {
+            QCoreApplication::processEvents();
+            ++turns;
+        }
+        QVERIFY2(turns >= 10, qPrintable(QString::number(turns)));
+        ProgramFixture::waitForRecords();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("200"));
+        QCOMPARE(currentId(), 120);
+        QCOMPARE(Form1->GroupCombo->count(), 2);
+        QCOMPARE(Form1->GroupCombo->currentIndex(), -1);
+    }
+
     void relativeAndAbsoluteDatabasePaths() {
         ProgramFixture program;
         program.makeDatabaseAt(QStringLiteral("Archive/Old.db"), threeRecords());

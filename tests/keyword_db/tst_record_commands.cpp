@@ -5,6 +5,7 @@
 #include "platform/CardPanel.h"
 #include "platform/DBGrid.h"
 #include "platform/Memo.h"
+#include "platform/RibbonButton.h"
 #include "platform/RichEdit.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
+#include <sqlite3.h>
 
 using driver::column;
 using driver::panel;
@@ -124,6 +127,7 @@ private slots:
         driver::startWith(program, {driver::record("A", "one", "x")});
         compose(summary, title, tags, group);
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kRefused});
         QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Plain);
         QCOMPARE(column(program, "Title"), QStringList{"one"});
@@ -149,6 +153,7 @@ private slots:
 
         const QDate before = QDate::currentDate();
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         const QDate after = QDate::currentDate();
         QVERIFY(program.dialogs.boxes.isEmpty());
 
@@ -205,6 +210,7 @@ private slots:
         Form1->GroupCombo->setFocus();
         QTest::keyClicks(Form1->GroupCombo, typed);
         QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxes.isEmpty());
         QCOMPARE(column(program, "Group"), groups);
     }
@@ -224,11 +230,13 @@ private slots:
         }
         program.dialogs.chooseNextFile(placeholder);
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         program.dialogs.clear();
 
         compose(QStringLiteral("summary"), QStringLiteral("Title"), QStringLiteral("tags"),
                 QStringLiteral("Group"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("Datum")), qPrintable(errors.first()));
@@ -237,7 +245,10 @@ private slots:
         QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("tags"));
         QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Group"));
         QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
-        QVERIFY(!DM->FDQuery1->Active());
+        // The listing shows the database as it is.
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM TblTags"));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
     }
 
@@ -346,6 +357,7 @@ private slots:
         Form1->GroupCombo->setEditText(QStringLiteral("Brand new"));
         Form1->cxRichEdit2->appendLine(QStringLiteral("added line"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxes.isEmpty());
 
         QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern renamed", "Tower"}));
@@ -373,31 +385,249 @@ private slots:
         QCOMPARE(driver::currentId(), 2);
     }
 
-    // A refused update still ends the edit; the file keeps the record as it was.
-    void failedUpdateEndsTheEdit() {
+    // A refused update keeps the edit, to be tried again; the file keeps the record as it was
+    // and the listing still shows it.
+    void failedUpdateKeepsTheEdit() {
         ProgramFixture program;
-        driver::startWith(program, {driver::record("Nature", "Fern", "fern", kStored)});
-        {
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern", kStored)});
+        const auto refuse = [&program](const char* sql) {
             platform::Connection other;
             other.setDatabase(driver::databasePath(program));
             platform::Query trigger(&other);
-            trigger.setSQL(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblTags BEGIN "
-                                          "SELECT RAISE(ABORT, 'update refused'); END"));
+            trigger.setSQL(QString::fromLatin1(sql));
             trigger.ExecSQL();
-        }
-        editRecord(1);
+        };
+        refuse("CREATE TRIGGER refuse BEFORE UPDATE ON tblTags BEGIN "
+               "SELECT RAISE(ABORT, 'update refused'); END");
+        editRecord(2);
         Form1->cxTextEdit2->setText(QStringLiteral("Changed"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"update refused"});
-        QCOMPARE(column(program, "Title"), QStringList{"Fern"});
-        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
-        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern"}));
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Update"));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("EDIT"));
         QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Changed"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("fern"));
+        QVERIFY(DM->FDQuery1->Active());
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QCOMPARE(driver::currentId(), 2);
+
+        // Tried again once the file takes it: the same record is updated.
+        refuse("DROP TRIGGER refuse");
+        program.dialogs.clear();
+        Form1->Button3->click();
+        ProgramFixture::waitForRecords();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Changed"}));
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+        QCOMPARE(driver::currentId(), 2);
         QVERIFY(createCardEmpty());
-        QVERIFY(!DM->FDQuery1->Active());
-        // Select All brings the listing back.
-        Form1->SelectAllBtn->click();
-        QCOMPARE(driver::resultColumn("Title"), QStringList{"Fern"});
+    }
+
+    // On a database that takes no writes, Store and Update report the engine's reason and
+    // lose nothing: the create card keeps what was typed, an update its mode, and the listing,
+    // the record count and Database Maintenance still see the records.
+    void readOnlyDatabaseLosesNothing_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("store") << false;
+        QTest::newRow("update") << true;
+    }
+
+    // A delete the file refuses is reported, and the listing still shows the record, current.
+    void readOnlyDatabaseKeepsTheRecordShown() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern")});
+        sqlite3_exec(DM->FDConnection1->handle(), "PRAGMA query_only = ON", nullptr, nullptr,
+                     nullptr);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error),
+                 QStringList{"attempt to write a readonly database"});
+        QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Bridge", "Fern"}));
+        QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("2"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern"}));
+    }
+    void readOnlyDatabaseLosesNothing() {
+        QFETCH(bool, editing);
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("City", "Bridge", "bridge"),
+                                    driver::record("Nature", "Fern", "fern", kStored),
+                                    driver::record("City", "Tower", "tower")});
+        sqlite3_exec(DM->FDConnection1->handle(), "PRAGMA query_only = ON", nullptr, nullptr,
+                     nullptr);
+        if (editing) {
+            editRecord(2);
+        } else {
+            compose(QStringLiteral("summary"), QStringLiteral("Fern"), QStringLiteral("fern"),
+                    QStringLiteral("Nature"));
+        }
+        Form1->cxTextEdit2->setText(QStringLiteral("Title typed"));
+        Form1->cxRichEdit2->appendLine(QString(76 * 1024, QLatin1Char('w')));
+        const QString summary = Form1->cxRichEdit2->plainText();
+        Form1->Button3->click();
+        ProgramFixture::waitForRecords();
+
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error),
+                 QStringList{"attempt to write a readonly database"});
+        QCOMPARE(Form1->cxTextEdit2->text(), QStringLiteral("Title typed"));
+        QCOMPARE(Form1->cxTextEdit3->text(), QStringLiteral("fern"));
+        QCOMPARE(Form1->GroupCombo->currentText(), QStringLiteral("Nature"));
+        QCOMPARE(Form1->cxRichEdit2->plainText(), summary);
+        QCOMPARE(panel(TForm1::ModePanel),
+                 editing ? QStringLiteral("EDIT") : QStringLiteral("BROWSE"));
+        QCOMPARE(Form1->Button3->text(),
+                 editing ? QStringLiteral("Update") : QStringLiteral("Add to database"));
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->CreateCard);
+        QCOMPARE(driver::sortedResultColumn("Title"), QStringList({"Bridge", "Fern", "Tower"}));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("3"));
+        if (editing)
+            QCOMPARE(driver::currentId(), 2);
+        QCOMPARE(column(program, "Title"), QStringList({"Bridge", "Fern", "Tower"}));
+
+        // Maintenance finds the records (and fails on the read-only file, as any write).
+        program.dialogs.clear();
+        Form1->CancelBtn->click();
+        Form1->dxBarLargeButton10->click();
+        QVERIFY(!program.dialogs.boxTexts().contains(
+            QStringLiteral("Database is empty. Maintenance is not required.")));
+    }
+
+    // Store, Update and Delete write and read the listing again on a worker: the window's
+    // event loop goes on while they run, and afterwards the record the command names is the
+    // current one, with the statement, the record count and the mode of a command that held
+    // the window.
+    void commandsRunWhileTheWindowGoesOn_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("currentAfter");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("store") << "store" << 201 << "SELECT ID, * FROM tblTags"
+                               << "201";
+        QTest::newRow("update") << "update" << 150 << "Select * FROM tblTags"
+                                << "200";
+        // The listing's first row.
+        QTest::newRow("delete") << "delete" << 1 << "Select * From tblTags"
+                                << "199";
+        QTest::newRow("new on the open file") << "new" << 1 << "Select * FROM TblTags"
+                                              << "200";
+        QTest::newRow("open") << "open" << 1 << "Select * FROM tblTags"
+                              << "200";
+    }
+    void commandsRunWhileTheWindowGoesOn() {
+        QFETCH(QString, command);
+        QFETCH(int, currentAfter);
+        QFETCH(QString, statement);
+        QFETCH(QString, count);
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("Group %1").arg(i % 3),
+                                      QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        int turnsWhileBusy = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (DM && DM->FDQuery1->isBusy())
+                ++turnsWhileBusy;
+        });
+        tick.start();
+
+        if (command == QLatin1String("store")) {
+            compose(QStringLiteral("summary"), QStringLiteral("Stored"), QStringLiteral("tags"),
+                    QStringLiteral("New group"));
+        } else if (command == QLatin1String("update")) {
+            editRecord(150);
+            Form1->cxTextEdit2->setText(QStringLiteral("Updated"));
+        } else if (command == QLatin1String("delete")) {
+            QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+            program.dialogs.answerNext(platform::BoxResult::Yes);
+        } else {
+            QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+            program.dialogs.chooseNextFile(driver::databasePath(program));
+        }
+        // The worker cannot end a statement unless the window's thread turns.
+        DM->FDQuery1->setBackgroundPace(200);
+        if (command == QLatin1String("delete"))
+            Form1->DeleteRecord->trigger();
+        else if (command == QLatin1String("new"))
+            Form1->NewButton->trigger();
+        else if (command == QLatin1String("open"))
+            Form1->dxBarButton2->trigger();
+        else
+            Form1->Button3->click();
+        QVERIFY(DM->FDQuery1->isBusy());
+        ProgramFixture::waitForRecords();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+
+        QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList());
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
+        QCOMPARE(driver::comboItems(),
+                 command == QLatin1String("store")
+                     ? QStringList({"Group 0", "Group 1", "Group 2", "New group"})
+                     : QStringList({"Group 0", "Group 1", "Group 2"}));
+        QCOMPARE(DM->FDQuery1->SQL(), statement);
+        QCOMPARE(driver::currentId(), currentAfter);
+        QCOMPARE(panel(TForm1::RecordCountPanel), count);
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        const QStringList titles = column(program, "Title");
+        if (command == QLatin1String("store")) {
+            QCOMPARE(titles.last(), QStringLiteral("Stored"));
+            QVERIFY(createCardEmpty());
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        } else if (command == QLatin1String("update")) {
+            QCOMPARE(titles.at(149), QStringLiteral("Updated"));
+            QCOMPARE(Form1->Button3->text(), QStringLiteral("Add to Database"));
+            QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        } else if (command == QLatin1String("delete")) {
+            QVERIFY(!titles.contains(QStringLiteral("Batch 150")));
+            QCOMPARE(Form1->RecordID, 150);
+        } else {
+            QCOMPARE(titles.size(), 200);
+        }
+    }
+
+    // A search given while a delete's listing is read takes its place: the delete is done,
+    // the grid and the viewer follow the query again, and the search is what is shown.
+    void searchDuringADeleteTakesThePlaceOfItsListing() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        DM->FDQuery1->setBackgroundPace(20);
+        QSignalSpy opened(DM->FDQuery1, &platform::Query::AfterOpen);
+        Form1->DeleteRecord->trigger();
+        // The listing is being read once the delete has been written.
+        // One turn of the event loop at a time: the paced listing cannot get far meanwhile.
+        for (int turns = 0; column(program, "Title").size() != 199 && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        QVERIFY(DM->FDQuery1->isBusy());
+        QVERIFY(DM->FDQuery1->ControlsDisabled());
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 15"));
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(!column(program, "Title").contains(QStringLiteral("Batch 150")));
+        QCOMPARE(driver::sortedResultColumn("Title"),
+                 QStringList({"Batch 15", "Batch 151", "Batch 152", "Batch 153", "Batch 154",
+                              "Batch 155", "Batch 156", "Batch 157", "Batch 158", "Batch 159"}));
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("10"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready"));
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
     }
 
     void cancel_data() {
@@ -428,6 +658,7 @@ private slots:
         compose(QStringLiteral("block"), QStringLiteral("New"), QStringLiteral("n"),
                 QStringLiteral("G"));
         Form1->Button3->click();
+        ProgramFixture::waitForRecords();
         QCOMPARE(column(program, "Title"), QStringList({"Fern", "New"}));
     }
 
@@ -439,6 +670,7 @@ private slots:
         QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 2));
         program.dialogs.answerNext(platform::BoxResult::No);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kDeleteQuestion});
         QCOMPARE(program.dialogs.boxes.first().kind, BoxKind::Warning);
         QCOMPARE(program.dialogs.boxes.first().buttons, platform::BoxButtons::YesNo);
@@ -456,6 +688,7 @@ private slots:
         QSignalSpy resets(DM->FDQuery1, &platform::Query::dataReset);
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(column(program, "Title"), QStringList{"one"});
         QCOMPARE(Form1->RecordID, 2);
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * From tblTags"));
@@ -468,6 +701,7 @@ private slots:
 
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QVERIFY(column(program, "Title").isEmpty());
         QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("0"));
         QVERIFY(driver::comboItems().isEmpty());
@@ -487,10 +721,13 @@ private slots:
         }
         program.dialogs.answerNext(platform::BoxResult::Yes);
         Form1->DeleteRecord->trigger();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(BoxKind::Error), QStringList{"delete refused"});
         QCOMPARE(column(program, "Title"), QStringList{"one"});
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
-        QVERIFY(!DM->FDQuery1->Active());
+        // The listing shows the record that is still there.
+        QCOMPARE(driver::resultColumn("Title"), QStringList{"one"});
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("1"));
     }
 
     void popupFollowsTheResult() {

@@ -344,15 +344,16 @@ private slots:
         QVERIFY(program.dialogs.boxes.isEmpty());
     }
 
-    // A command given while a search runs waits for the search and all it shows, then runs on
-    // its result, as when the window was held for the search's whole time.
-    void commandsDuringASearchRunAfterIt_data() {
+    // A search or Select All given while a search runs stops it and takes its place: the last
+    // one asked for is what is shown, and nothing of the stopped one (its hits, its marks, its
+    // word in the viewer). Closing the window waits for the search and keeps its record.
+    void commandsDuringASearchTakeItsPlace_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("Select All") << "select all";
         QTest::newRow("another search") << "title search";
         QTest::newRow("close the window") << "close";
     }
-    void commandsDuringASearchRunAfterIt() {
+    void commandsDuringASearchTakeItsPlace() {
         QFETCH(QString, command);
         ProgramFixture program;
         startPacedSummarySearch(program, 100);
@@ -361,20 +362,21 @@ private slots:
 
         if (command == QLatin1String("select all")) {
             Form1->SelectAllBtn->click();
-            // The search ended first and marked its word; then Select All took its place.
-            QVERIFY(YellowActive);
+            ProgramFixture::waitForRecords();
+            QVERIFY(!YellowActive);
             QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM tblTags"));
-            QCOMPARE(opened.count(), 2);
+            QCOMPARE(opened.count(), 1);
             QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("100"));
             QVERIFY(Form1->SearchEdit1->text().isEmpty());
             QVERIFY(Form1->cxTextEdit7->text().isEmpty());
         } else if (command == QLatin1String("title search")) {
             driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 1"));
-            QVERIFY(YellowActive);
-            QCOMPARE(Form1->SearchEdit1->text(), QStringLiteral("lighthouse"));
-            QCOMPARE(opened.count(), 2);
+            QVERIFY(!YellowActive);
+            QVERIFY(Form1->SearchEdit1->text().isEmpty());
+            QCOMPARE(opened.count(), 1);
             // Batch 1, 10 to 19 and 100.
             QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("12"));
+            QCOMPARE(driver::sortedResultColumn("Title").size(), 12);
         } else {
             QVERIFY(program.close());
             QCOMPARE(opened.count(), 1);

@@ -59,6 +59,7 @@ private slots:
 
         program.dialogs.chooseNextFile(other);
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(),
                  QStringList{QStringLiteral("Database successfully opened.")});
         QCOMPARE(DM->FDConnection1->database(), other);
@@ -87,6 +88,7 @@ private slots:
 
         program.dialogs.chooseNextFile(foreign);
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
         QCOMPARE(program.dialogs.boxTexts().last(),
                  QStringLiteral("Database successfully opened."));
@@ -103,6 +105,7 @@ private slots:
         const QString fresh = program.folder.file(QStringLiteral("DB/Fresh.db"));
         program.dialogs.chooseNextFile(fresh);
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         QVERIFY(QFile::exists(fresh));
         QVERIFY(!tableSql(fresh).isEmpty());
         QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("0"));
@@ -120,6 +123,7 @@ private slots:
 
         program.dialogs.chooseNextFile(junk);
         platform::runGuarded([] { Form1->NewButtonClick(); });
+        ProgramFixture::waitForRecords();
         const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("file is not a database")),
@@ -147,6 +151,7 @@ private slots:
 
         program.dialogs.cancelNextFileDialog();
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         QVERIFY(program.dialogs.boxes.isEmpty());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("Select * FROM TblTags"));
         QCOMPARE(Form1->StatusBar1->panelText(TForm1::RecordCountPanel), QStringLiteral("2"));
@@ -164,6 +169,7 @@ private slots:
         program.start();
         Form1->StatusBar1->setPanelText(TForm1::ModePanel, QStringLiteral("EDIT"));
         Form1->NewButtonClick();
+        ProgramFixture::waitForRecords();
         QCOMPARE(program.dialogs.boxTexts(), QStringList{kEditMode});
         QVERIFY(program.dialogs.fileDialogs.isEmpty());
         QCOMPARE(DM->FDQuery1->SQL(), QStringLiteral("SELECT * FROM tblTags"));

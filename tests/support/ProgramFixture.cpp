@@ -3,8 +3,10 @@
 #include "app/Windows.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/Dataset.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -28,6 +30,13 @@ void ProgramFixture::start() {
     create();
     Form1->show();
     QCoreApplication::processEvents();
+    waitForRecords();
+}
+
+void ProgramFixture::waitForRecords() {
+    QDeadlineTimer deadline(60000);
+    while (DM && DM->FDQuery1->isBusy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool ProgramFixture::close() {
@@ -110,6 +119,7 @@ QStringList ProgramFixture::queryColumn(const QString& path, const QString& sql)
 }
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 

@@ -30,6 +30,9 @@ public:
     void create();
     // Creates the windows if needed and shows the main window, which runs its first showing.
     void start();
+    // Lets the event loop run until the record query's statements in the background (the
+    // listing of the start, a command's write and its listing) have ended and been shown.
+    static void waitForRecords();
     // Closes the main window through its close handlers; returns whether it closed.
     bool close();
     // Ends this run as the program ends (every window destroyed) and starts the program
