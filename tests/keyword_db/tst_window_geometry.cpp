@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -382,6 +383,84 @@ bool stackedAbove(QWidget* upper, QWidget* lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+// Asks the window manager to put a window's frame at `frame`, as a pager or the user's drag
+// would (EWMH _NET_MOVERESIZE_WINDOW): the frame's top-left corner and the client's size,
+// in the X server's device pixels.
+void windowManagerPlaces(QWidget* window, const QRect& frame) {
+    const QSize margins = outerFrame(window).size() - window->size();
+    const qreal ratio = window->devicePixelRatio();
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_MOVERESIZE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // North-west gravity, x, y, width and height given, asked for by the user's side.
+    message.data.data32[0] = 1u | (0xFu << 8) | (2u << 12);
+    message.data.data32[1] = uint32_t(qRound(frame.x() * ratio));
+    message.data.data32[2] = uint32_t(qRound(frame.y() * ratio));
+    message.data.data32[3] = uint32_t(qRound((frame.width() - margins.width()) * ratio));
+    message.data.data32[4] = uint32_t(qRound((frame.height() - margins.height()) * ratio));
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    // A round trip: the server has taken the message before this connection closes.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    free(atom);
+    xcb_disconnect(c);
+}
+
+// Returns once the window manager has handled everything sent to it before: what this
+// program has asked of the X server is sent, and the window manager has answered a question
+// asked after it (the frame extents of a window made for the purpose).
+bool windowManagerRoundTrip() {
+    QCoreApplication::processEvents();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()),
+                                       nullptr));
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    const xcb_atom_t extents = intern("_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = intern("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    bool answered = false;
+    for (int i = 0; i < 3000 && !answered; ++i) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        answered = reply && xcb_get_property_value_length(reply) == 16;
+        free(reply);
+        if (!answered)
+            usleep(10000);
+    }
+    xcb_destroy_window(c, probe);
+    xcb_disconnect(c);
+    // What the window manager did reaches this program's windows.
+    QCoreApplication::processEvents();
+    return answered;
+}
 } // namespace
 
 class TestWindowGeometry : public QObject {
@@ -488,6 +567,52 @@ private slots:
         const QByteArray written = taggerRun(kKey + taggerSection(stored), 2, shown);
         QVERIFY(!written.isEmpty());
         QVERIFY2(sameFrame(storedFrame(written, "frmAITagger"), shown), written.constData());
+    }
+
+    // Moves and resizes made by the window manager for the user right after a window appears
+    // are kept, the first as much as any later one, and the last is what closing stores.
+    void firstMovesAndResizesAreKept_data() {
+        QTest::addColumn<bool>("tagger");
+        QTest::newRow("main window") << false;
+        QTest::newRow("tagger") << true;
+    }
+    void firstMovesAndResizesAreKept() {
+        QFETCH(bool, tagger);
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        const QRect stored(60, 40, 1100, 900);
+        program.writeSettings(kKey + mainForm(stored) + taggerSection(stored));
+        program.start();
+        QWidget* window = Form1;
+        if (tagger) {
+            Form1->dxBarLargeButtonAIClick();
+            window = frmTaggerPro;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle() && window->windowHandle()->isExposed(),
+                                 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(window), stored),
+                                  qPrintable(describe(outerFrame(window))), 30000);
+        QVERIFY(windowManagerRoundTrip());
+        const QList<QRect> steps = {QRect(300, 120, 1100, 900), QRect(340, 150, 1100, 900),
+                                    QRect(340, 150, 1200, 910), QRect(340, 150, 1250, 920)};
+        for (const QRect& step : steps) {
+            windowManagerPlaces(window, step);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                sameFrame(outerFrame(window), step) && sameFrame(window->frameGeometry(), step),
+                qPrintable(describe(step) + " asked, " + describe(outerFrame(window)) + " shown"),
+                30000);
+            QVERIFY(windowManagerRoundTrip());
+            QVERIFY2(sameFrame(outerFrame(window), step),
+                     qPrintable(describe(step) + " asked, " + describe(outerFrame(window)) +
+                                " after the program answered"));
+        }
+        if (tagger) {
+            frmTaggerPro->ExitBtn->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!frmTaggerPro->isVisible(), 30000);
+        }
+        QVERIFY(program.close());
+        const QRect written = storedFrame(program.settings(), tagger ? "frmAITagger" : "MainForm");
+        QVERIFY2(sameFrame(written, steps.last()), qPrintable(describe(written)));
     }
 
     // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
