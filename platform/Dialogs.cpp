@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/DialogForm.h"
 #include "platform/WindowFrame.h"
 
 #include <QApplication>
@@ -100,7 +101,9 @@ public:
                                                            : QMessageBox::Ok,
                       ownerOfNextDialog()),
           m_topLeft(request.topLeft) {
+        setWindowFlags(dialogWindowFlags());
         stayAboveOwner(this);
+        keepFromMinimizing(this);
     }
 
 protected:

@@ -5,8 +5,12 @@
 // X server itself, not from Qt.
 #include "ProgramFixture.h"
 
+#include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
+#include "keyword_db/GroupUnit.h"
+#include "keyword_db/SettingsUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/Dialogs.h"
 #include "platform/Zip.h"
 #include "tagger/AITaggerPro.h"
 
@@ -461,6 +465,105 @@ bool windowManagerRoundTrip() {
     QCoreApplication::processEvents();
     return answered;
 }
+
+// The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), by name.
+QStringList allowedActions(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    QStringList names;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_ALLOWED_ACTIONS"),
+                         XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+            xcb_get_atom_name_reply_t* name =
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (name)
+                names << QString::fromLatin1(xcb_get_atom_name_name(name),
+                                             xcb_get_atom_name_name_length(name));
+            free(name);
+        }
+    }
+    free(reply);
+    xcb_disconnect(c);
+    return names;
+}
+
+// What a window asks of the window manager: its window type and Motif hints. A dialog asks for
+// moving and closing only, never for minimizing or maximizing.
+QString askedOfWindowManager(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    const auto id = xcb_window_t(window->winId());
+    QString asked;
+    xcb_get_property_reply_t* type = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, intern("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 1), nullptr);
+    if (type && xcb_get_property_value_length(type) == 4)
+        asked += *static_cast<const xcb_atom_t*>(xcb_get_property_value(type)) ==
+                         intern("_NET_WM_WINDOW_TYPE_DIALOG")
+                     ? QStringLiteral("dialog")
+                     : QStringLiteral("other type");
+    free(type);
+    const xcb_atom_t motifAtom = intern("_MOTIF_WM_HINTS");
+    xcb_get_property_reply_t* motif =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, motifAtom, motifAtom, 0, 5), nullptr);
+    if (motif && xcb_get_property_value_length(motif) >= 12) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(motif));
+        const uint32_t flags = v[0], functions = v[1], decorations = v[2];
+        // Functions: all 1, resize 2, move 4, minimize 8, maximize 16, close 32.
+        // Decorations: minimize 32, maximize 64.
+        if (!(flags & 1) || (functions & (1 | 8 | 16)))
+            asked += QStringLiteral(", minimize or maximize allowed");
+        if (flags & 1 && !(functions & 32))
+            asked += QStringLiteral(", no close");
+        if ((flags & 2) && (decorations & (1 | 32 | 64)))
+            asked += QStringLiteral(", minimize or maximize button");
+    } else {
+        asked += QStringLiteral(", no Motif hints");
+    }
+    free(motif);
+    xcb_disconnect(c);
+    return asked;
+}
+
+// Asks the window manager to minimize a window, as its title bar button does (ICCCM
+// WM_CHANGE_STATE to IconicState).
+void minimizeByWindowManager(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "WM_CHANGE_STATE";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    message.data.data32[0] = 3; // IconicState
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    free(atom);
+    xcb_disconnect(c);
+}
+
 } // namespace
 
 class TestWindowGeometry : public QObject {
@@ -613,6 +716,61 @@ private slots:
         QVERIFY(program.close());
         const QRect written = storedFrame(program.settings(), tagger ? "frmAITagger" : "MainForm");
         QVERIFY2(sameFrame(written, steps.last()), qPrintable(describe(written)));
+    }
+
+    // Every dialog and message box asks the window manager for a close button only; a dialog
+    // minimized all the same (openbox offers it to every dialog) comes back at once, with its
+    // window, so that nothing is left hidden.
+    void dialogsAndBoxesOfferCloseOnly() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->windowHandle() && Form1->windowHandle()->isExposed(),
+                                 30000);
+        for (QDialog* dialog :
+             {static_cast<QDialog*>(BackupForm), static_cast<QDialog*>(GroupFrm),
+              static_cast<QDialog*>(SettingsFrm), static_cast<QDialog*>(AboutFrm)}) {
+            dialog->show();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->windowHandle() && dialog->windowHandle()->isExposed(),
+                                     30000);
+            QCOMPARE(dialog->objectName() + ": " + askedOfWindowManager(dialog),
+                     dialog->objectName() + ": dialog");
+            QVERIFY(
+                !allowedActions(dialog).contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
+            if (dialog == SettingsFrm) {
+                QVERIFY(windowManagerRoundTrip());
+                minimizeByWindowManager(dialog);
+                QVERIFY(windowManagerRoundTrip());
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMinimized() && !Form1->isMinimized() &&
+                                             dialog->windowHandle()->isExposed() &&
+                                             Form1->windowHandle()->isExposed(),
+                                         30000);
+            }
+            dialog->hide();
+        }
+
+        // A message box, and one over a dialog that stays on top.
+        program.dialogs.realDialogs = true;
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            seen << askedOfWindowManager(box);
+            box->done(0);
+        });
+        poll.start();
+        platform::showMessage(QStringLiteral("A plain message."));
+        QTimer::singleShot(0, SettingsFrm, [] { SettingsFrm->show(); });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SettingsFrm->windowHandle() && SettingsFrm->windowHandle()->isExposed(), 30000);
+        platform::showWarning(QStringLiteral("A warning over the settings."));
+        poll.stop();
+        SettingsFrm->hide();
+        program.dialogs.realDialogs = false;
+        QCOMPARE(seen, QStringList({"dialog", "dialog"}));
     }
 
     // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
