@@ -18,8 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -771,6 +773,25 @@ private slots:
         SettingsFrm->hide();
         program.dialogs.realDialogs = false;
         QCOMPARE(seen, QStringList({"dialog", "dialog"}));
+    }
+
+    // The about window's banner is drawn at the screen's pixel ratio (2 in the scaled run), so
+    // its title is as sharp as the labels beside it.
+    void aboutBannerAtTheScreensRatio() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.start();
+        AboutFrm->show();
+        QTRY_VERIFY_WITH_TIMEOUT(AboutFrm->windowHandle() && AboutFrm->windowHandle()->isExposed(),
+                                 30000);
+        const qreal ratio = AboutFrm->devicePixelRatioF();
+        QCOMPARE(ratio, qreal(std::max(1, qEnvironmentVariableIntValue("QM_TEST_SCALE"))));
+        const QPixmap banner = AboutFrm->cxImage1->pixmap();
+        QCOMPARE(banner.devicePixelRatio(), ratio);
+        QCOMPARE(banner.size(), QSize(397, 145) * ratio);
+        QCOMPARE(banner.deviceIndependentSize().toSize(), AboutFrm->cxImage1->size());
+        AboutFrm->hide();
+        QTRY_COMPARE(TAboutFrm::downloadsRunning(), 0);
     }
 
     // "Backup and Restore" stays on top. What a restore opens over it, the archive's file
