@@ -58,7 +58,9 @@ DialogForm::DialogForm(QWidget* owner, const QString& caption, QSize designedCli
 void DialogForm::showEvent(QShowEvent* event) {
     // Qt's logical pixels already follow the screen's scale, so the designed size is the size.
     setFixedSize(m_designed);
-    if (QWidget* owner = parentWidget()) {
+    // Centred when the program shows it; coming back from the window manager (restored after a
+    // minimize) it stays where it stood.
+    if (QWidget* owner = parentWidget(); owner && !event->spontaneous()) {
         const QPoint centre = owner->frameGeometry().center();
         move(centre - QPoint(width() / 2, height() / 2));
     }

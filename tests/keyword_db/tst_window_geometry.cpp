@@ -741,12 +741,19 @@ private slots:
                 !allowedActions(dialog).contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
             if (dialog == SettingsFrm) {
                 QVERIFY(windowManagerRoundTrip());
+                const QRect before = outerFrame(dialog);
                 minimizeByWindowManager(dialog);
                 QVERIFY(windowManagerRoundTrip());
                 QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMinimized() && !Form1->isMinimized() &&
                                              dialog->windowHandle()->isExposed() &&
                                              Form1->windowHandle()->isExposed(),
                                          30000);
+                // Back where it stood, not moved by the height of its title bar, once the
+                // window manager's restoring animation is over.
+                QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(dialog), before),
+                                          qPrintable(describe(outerFrame(dialog)) + " after, " +
+                                                     describe(before) + " before"),
+                                          30000);
             }
             dialog->hide();
         }
