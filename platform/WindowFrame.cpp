@@ -240,9 +240,17 @@ void WindowFrame::checkPlacement() {
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A window manager frames a window before it shows it: at the first exposure the frame is
+    // known, and the check is over before the user can take hold of the title bar.
+    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        checkPlacement();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Show:
+            if (QWindow* handle = m_window->windowHandle())
+                handle->installEventFilter(this); // once; installing again changes nothing
             if (!m_shown) {
                 m_shown = true;
                 // Before the window is mapped: the frame's margins give the client minimum, and
