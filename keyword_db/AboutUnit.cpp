@@ -64,13 +64,16 @@ std::optional<QString> decodeBody(const QByteArray& contentType, const QByteArra
     return text;
 }
 
-QPixmap banner(QSize size) {
-    QPixmap pixmap(size);
+// Drawn in the screen's own pixels, so that its text is as crisp as the labels' at any scale.
+QPixmap banner(QSize size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient gradient(0, 0, size.width(), size.height());
     gradient.setColorAt(0, QColor(0x1e, 0x4f, 0x7a));
     gradient.setColorAt(1, QColor(0x2e, 0x9e, 0x8a));
-    painter.fillRect(pixmap.rect(), gradient);
+    painter.fillRect(QRect(QPoint(0, 0), size), gradient);
     QFont title(QStringLiteral("Segoe UI"), 26, QFont::Bold);
     title.setStyleHint(QFont::SansSerif);
     painter.setFont(title);
@@ -98,8 +101,7 @@ TAboutFrm::TAboutFrm(QWidget* owner)
     cxImage1 = new QLabel(this);
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
     cxImage1->setFixedHeight(145);
-    cxImage1->setPixmap(banner(QSize(397, 145)));
-    cxImage1->setScaledContents(true);
+    cxImage1->setPixmap(banner(QSize(397, 145), devicePixelRatioF()));
     cxLabel1 = new QLabel(QStringLiteral("v1.02 x64"), cxImage1);
     cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
     QFont bold = cxLabel1->font();
@@ -170,6 +172,9 @@ QString TAboutFrm::supportAddress() {
 
 void TAboutFrm::showEvent(QShowEvent* event) {
     platform::DialogForm::showEvent(event);
+    // The screen, and with it the pixel ratio, is known for certain once the window is shown.
+    if (cxImage1->pixmap().devicePixelRatio() != devicePixelRatioF())
+        cxImage1->setPixmap(banner(QSize(397, 145), devicePixelRatioF()));
     FormShow();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
 #include "platform/EditListCombo.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Errors.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
@@ -331,14 +332,18 @@ QWidget* TForm1::buildSearchCard() {
     SearchEdit1 = named(new QLineEdit(viewer), "SearchEdit1");
     viewerLayout->addWidget(caption(QStringLiteral("Search word"), viewer));
     viewerLayout->addWidget(SearchEdit1);
-    cxDBLabel1 = named(new QLabel(viewer), "cxDBLabel1");
+    // The record's texts take the width the card gives them and never ask for more, so that
+    // moving between records leaves the grid, the searches and the viewer where they stand: a
+    // title too long for its line is shortened with an ellipsis and shown whole in its
+    // tooltip, and the tags wrap within the column.
+    cxDBLabel1 = named(new platform::ElidedLabel(QString(), viewer, Qt::ElideRight), "cxDBLabel1");
     QFont bold = cxDBLabel1->font();
     bold.setBold(true);
     cxDBLabel1->setFont(bold);
-    cxDBLabel1->setTextFormat(Qt::PlainText);
     cxDBLabel2 = named(new QLabel(viewer), "cxDBLabel2");
     cxDBLabel2->setTextFormat(Qt::PlainText);
     cxDBLabel2->setWordWrap(true);
+    cxDBLabel2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cxDBRichEdit1 = named(new platform::RichEdit(viewer), "cxDBRichEdit1");
     cxDBRichEdit1->setReadOnly(true);
     cxDBRichEdit1->setFocusPolicy(Qt::ClickFocus);

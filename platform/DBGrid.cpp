@@ -6,10 +6,13 @@
 #include "platform/GridSelectionDelegate.h"
 #include "platform/LookAndFeel.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -36,6 +39,10 @@ DBGrid::DBGrid(QWidget* parent)
     header()->setSectionsMovable(false);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QWidget::customContextMenuRequested, this, &DBGrid::showHeaderMenu);
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sizing && header()->isVisible() && QApplication::mouseButtons() != Qt::NoButton)
+            m_sizedByUser = true;
+    });
     setItemDelegate(new GridSelectionDelegate(this));
 
     attachViewModel(m_sort);
@@ -99,8 +106,43 @@ void DBGrid::setColumns(const QList<GridColumn>& columns) {
 
 void DBGrid::applyColumnWidths() {
     const auto& columns = m_model->columns();
+    m_sizing = true;
     for (int c = 0; c < columns.size(); ++c)
         header()->resizeSection(c, columns.at(c).width);
+    m_sizing = false;
+    m_sizedByUser = false;
+    shareSpareWidth();
+}
+
+void DBGrid::updateGeometries() {
+    QTreeView::updateGeometries();
+    shareSpareWidth();
+}
+
+void DBGrid::shareSpareWidth() {
+    if (m_sizing || m_sizedByUser)
+        return;
+    const auto& columns = m_model->columns();
+    if (header()->count() != columns.size())
+        return;
+    QList<int> sharing;
+    int designed = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        designed += columns.at(c).width;
+        if (columns.at(c).fieldName != m_groupableField)
+            sharing << c;
+    }
+    if (sharing.isEmpty())
+        return;
+    const int spare = std::max(0, viewport()->width() - designed);
+    m_sizing = true;
+    // The last column stretches to the edge on its own; the others get their share.
+    for (int i = 0; i < sharing.size(); ++i) {
+        const int c = sharing.at(i);
+        if (c != columns.size() - 1)
+            header()->resizeSection(c, columns.at(c).width + spare / int(sharing.size()));
+    }
+    m_sizing = false;
 }
 
 void DBGrid::setSortField(const QString& fieldName, Qt::SortOrder order) {

@@ -73,8 +73,13 @@ protected:
     // The focused row is framed while the grid has the keyboard focus.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    // The columns at their designed widths, the width beyond them shared alike by every column
+    // but the groupable one (the last takes what rounding leaves). Once the user has sized a
+    // column by hand the widths are the user's.
+    void shareSpareWidth();
     void followQuery(int row);
     void applyColumnWidths();
     void attachViewModel(QAbstractItemModel* model);
@@ -92,6 +97,8 @@ private:
     QString m_groupedField;
     QColor m_selectionColor;
     bool m_syncing = false;
+    bool m_sizing = false;
+    bool m_sizedByUser = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/DialogForm.h"
 #include "platform/WindowFrame.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -102,12 +105,23 @@ public:
                                                            : QMessageBox::Ok,
                       ownerOfNextDialog()),
           m_topLeft(request.topLeft) {
+        setWindowFlags(dialogWindowFlags());
         stayAboveOwner(this);
+        keepFromMinimizing(this);
     }
 
 protected:
+    // The box lays itself out again whenever its layout asks; the lines are balanced anew.
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            balanceLines();
+        return handled;
+    }
+
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        balanceLines();
         const QMargins margins = frameMarginsOf(this);
         // The box sizes itself to its text and buttons; a short text leaves too little room
         // for the caption, which the title bar would then cut.
@@ -134,7 +148,43 @@ protected:
     }
 
 private:
+    // A text too long for one line wraps at the box's widest; the last line then often holds a
+    // word or two. The text gets the narrowest width at which it still takes as many lines, and
+    // the box shrinks by the difference, never below the room its caption needs.
+    void balanceLines() {
+        if (m_balancing)
+            return;
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap() || !layout())
+            return;
+        m_balancing = true;
+        layout()->activate();
+        const int wide = label->width();
+        const int height = label->heightForWidth(wide);
+        int narrow = std::max(1, label->minimumWidth());
+        int low = narrow, high = wide;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (label->heightForWidth(middle) <= height)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        narrow = low;
+        const int room = captionRoom(this, windowTitle(), frameMarginsOf(this));
+        const int boxWidth = std::max(width() - (wide - narrow), std::min(width(), room));
+        if (boxWidth < width()) {
+            const int boxHeight = layout()->hasHeightForWidth()
+                                      ? layout()->totalHeightForWidth(boxWidth)
+                                      : this->height();
+            setFixedSize(boxWidth, boxHeight);
+            layout()->activate();
+        }
+        m_balancing = false;
+    }
+
     std::optional<QPoint> m_topLeft;
+    bool m_balancing = false;
 };
 
 BoxResult QtDialogs::showBox(const BoxRequest& request) {

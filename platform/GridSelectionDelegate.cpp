@@ -7,6 +7,21 @@
 
 namespace platform {
 
+void fillSelectedCell(QPainter* painter, QStyleOptionViewItem& option, const QColor& color) {
+    if (!(option.state & QStyle::State_Selected) || !color.isValid())
+        return;
+    painter->fillRect(option.rect, color);
+    option.state &= ~QStyle::State_Selected;
+}
+
+void RowSelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    fillSelectedCell(painter, plain, option.palette.color(QPalette::Active, QPalette::Highlight));
+    QStyledItemDelegate::paint(painter, plain, index);
+}
+
 GridSelectionDelegate::GridSelectionDelegate(DBGrid* grid)
     : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -16,10 +31,7 @@ void GridSelectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // The coloured row is the focus mark; a style's focus frame would tint it.
     plain.state &= ~QStyle::State_HasFocus;
     const QColor color = m_grid->selectionColor();
-    if ((option.state & QStyle::State_Selected) && color.isValid()) {
-        painter->fillRect(option.rect, color);
-        plain.state &= ~QStyle::State_Selected;
-    }
+    fillSelectedCell(painter, plain, color);
     QStyledItemDelegate::paint(painter, plain, index);
     // While the keyboard is in the grid its row wears a frame, so that Tab visibly lands
     // here.

@@ -1,6 +1,7 @@
 #include "platform/TableView.h"
 
 #include "platform/Dialogs.h"
+#include "platform/GridSelectionDelegate.h"
 #include "platform/LookAndFeel.h"
 
 #include <QHeaderView>
@@ -24,6 +25,7 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         opt.state &= ~QStyle::State_HasFocus;
+        fillSelectedCell(painter, opt, opt.palette.color(QPalette::Active, QPalette::Highlight));
         const TableColumn* column = m_view->columns().value(index.column());
         if (!column || column->kind() != TableColumn::Kind::Image) {
             if (column && column->kind() == TableColumn::Kind::Memo) {

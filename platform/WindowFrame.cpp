@@ -213,13 +213,16 @@ void WindowFrame::setFrameGeometry(const QRect& frame) {
 
 void WindowFrame::place(const QMargins& margins) {
     m_window->setGeometry(m_wanted.marginsRemoved(margins));
+    m_placedWith = margins;
     // Only a window manager that frames the window can contradict the margins used here.
     m_verifying = QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Once the window manager has framed the window its frame is known for certain; a frame other
-// than the one the placement assumed is corrected, once or twice, so the frame stands where it
-// was put rather than walking by the difference at every start.
+// Once the window manager has framed the window its frame is known for certain. Only a frame
+// other than the one the placement assumed is corrected, so the frame stands where it was put
+// rather than walking by the difference at every start. Where the margins were right, the
+// frame stands wherever the window manager or the user has put it since, and that is kept:
+// the check ends at the first sight of the frame, whether or not the window moved.
 void WindowFrame::checkPlacement() {
     if (!m_verifying || !m_window->isVisible())
         return;
@@ -228,7 +231,7 @@ void WindowFrame::checkPlacement() {
     if (framed.isNull())
         return; // not framed yet
     applyMinimum(framed);
-    if (frameGeometry() == m_wanted || m_corrections >= 2) {
+    if (framed == m_placedWith || frameGeometry() == m_wanted || m_corrections >= 2) {
         m_verifying = false;
         return;
     }
@@ -237,9 +240,17 @@ void WindowFrame::checkPlacement() {
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A window manager frames a window before it shows it: at the first exposure the frame is
+    // known, and the check is over before the user can take hold of the title bar.
+    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        checkPlacement();
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Show:
+            if (QWindow* handle = m_window->windowHandle())
+                handle->installEventFilter(this); // once; installing again changes nothing
             if (!m_shown) {
                 m_shown = true;
                 // Before the window is mapped: the frame's margins give the client minimum, and

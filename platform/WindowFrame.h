@@ -29,7 +29,7 @@ QRect keepTitleBarOnScreen(const QRect& frame, int titleBarHeight, const QList<Q
 // Keeps a top-level window's frame at a wanted rectangle and its outer size at or above a
 // minimum, whatever frame the window manager draws: the client area is set from the frame's
 // margins before the window is first shown, and corrected once if the window manager frames it
-// otherwise.
+// otherwise. Moves and resizes after that are the window manager's and the user's, and stay.
 class WindowFrame : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +62,7 @@ private:
     QRect m_wanted;
     // The frame was placed with margins that the window manager may still contradict.
     bool m_verifying = false;
+    QMargins m_placedWith;
     bool m_shown = false;
     int m_corrections = 0;
 };

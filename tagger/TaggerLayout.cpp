@@ -2,6 +2,7 @@
 
 #include "common/SettingsKeys.h"
 #include "platform/EditListCombo.h"
+#include "platform/ElidedLabel.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/Named.h"
@@ -224,9 +225,11 @@ QWidget* TTaggerLayout::buildMiddle(int conceptMaxLength) {
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
     cxImage1->setPalette(silver);
     column->addWidget(cxImage1, 0, Qt::AlignHCenter);
-    lblFileName = named(new QLabel(panel), "lblFileName");
+    // A long name keeps its start and its extension, the middle giving way; the whole name is
+    // in the tooltip.
+    lblFileName =
+        named(new platform::ElidedLabel(QString(), panel, Qt::ElideMiddle), "lblFileName");
     lblFileName->setAlignment(Qt::AlignHCenter);
-    lblFileName->setTextFormat(Qt::PlainText);
     lblFileName->setFont(smallFont(lblFileName));
     column->addWidget(lblFileName);
 

@@ -1,5 +1,7 @@
 #include "tagger/WordListGrid.h"
 
+#include "platform/GridSelectionDelegate.h"
+#include "platform/LookAndFeel.h"
 #include "tagger/WordLists.h"
 
 #include <QHeaderView>
@@ -97,6 +99,8 @@ WordListView::WordListView(const QStringList& headers, const QList<int>& widths,
         setColumnWidth(column, widths.at(column));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    platform::setRowSelectionColor(this, platform::gridSelectionColor());
+    setItemDelegate(new platform::RowSelectionDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);

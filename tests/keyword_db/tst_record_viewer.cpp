@@ -5,13 +5,17 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/CardPanel.h"
+#include "platform/DBGrid.h"
 #include "platform/Dataset.h"
+#include "platform/ElidedLabel.h"
 #include "platform/RichEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 using probe::Runs;
@@ -186,6 +190,65 @@ private slots:
         QTest::keyClick(viewer, Qt::Key_C, Qt::AltModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("earlier"));
         QCOMPARE(viewer->plainText().left(3), QStringLiteral("Sky")); // read-only
+    }
+
+    // Moving between records with short and long titles leaves every control of the search
+    // card where it stands; a title too long for its line ends in an ellipsis and is whole in
+    // the tooltip and in the label's text, which "Edit Record" copies.
+    void longTitlesLeaveTheCardStill() {
+        const QString ten = QStringLiteral("Short name");
+        const QString long83 =
+            QStringLiteral("Autumn forest path with golden leaves and morning fog drifting "
+                           "between old beeches.");
+        const QString long160 = long83 + QStringLiteral(" ") +
+                                QStringLiteral("while a lone hiker in a red coat walks "
+                                               "towards the light at the end of the path");
+        QCOMPARE(ten.size(), 10);
+        QCOMPARE(long83.size(), 83);
+        QVERIFY(long160.size() >= 160);
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"),
+                               {{"Nature", ten, "forest, path", kSecond},
+                                {"Nature", long83, "forest, autumn, fog", kSecond},
+                                {"Nature", long160.left(160), "forest, hiker", kSecond}});
+        program.writeSettings("[ActiveRecord]\r\nID=1\r\n");
+        program.start();
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        const QList<QWidget*> controls = {
+            Form1->cxGrid1,       Form1->cxTextEdit4,  Form1->cxTextEdit5,
+            Form1->cxTextEdit7,   Form1->SelectAllBtn, Form1->SearchEdit1,
+            Form1->cxDBRichEdit1, Form1->cxDBLabel1,   Form1->cxDBLabel2};
+        const auto layoutNow = [&] {
+            QCoreApplication::processEvents();
+            Form1->grab(); // drawn as the user sees it
+            QList<QRect> rects;
+            for (QWidget* control : controls)
+                rects << QRect(control->mapTo(Form1, QPoint(0, 0)), control->size());
+            return rects;
+        };
+        const QList<QRect> first = layoutNow();
+        for (const int id : {2, 3, 1, 3}) {
+            QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), id));
+            const QList<QRect> now = layoutNow();
+            for (int i = 0; i < controls.size(); ++i)
+                QVERIFY2(now.at(i) == first.at(i),
+                         qPrintable(QStringLiteral("record %1: %2 moved")
+                                        .arg(id)
+                                        .arg(controls.at(i)->objectName())));
+            const QString whole = id == 1 ? ten : id == 2 ? long83 : long160.left(160);
+            auto* title = qobject_cast<platform::ElidedLabel*>(Form1->cxDBLabel1);
+            QVERIFY(title);
+            QCOMPARE(title->text(), whole);
+            if (id == 1) {
+                QCOMPARE(title->shownText(), ten);
+                QVERIFY(title->toolTip().isEmpty());
+            } else {
+                QVERIFY2(title->shownText().endsWith(QChar(0x2026)),
+                         qPrintable(title->shownText()));
+                QVERIFY(whole.startsWith(title->shownText().chopped(1)));
+                QCOMPARE(title->toolTip(), whole);
+            }
+        }
     }
 };
 

@@ -5,8 +5,12 @@
 // X server itself, not from Qt.
 #include "ProgramFixture.h"
 
+#include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
+#include "keyword_db/GroupUnit.h"
+#include "keyword_db/SettingsUnit.h"
 #include "keyword_db/Unit1.h"
+#include "platform/Dialogs.h"
 #include "platform/Zip.h"
 #include "tagger/AITaggerPro.h"
 
@@ -14,14 +18,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -382,6 +389,183 @@ bool stackedAbove(QWidget* upper, QWidget* lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+// Asks the window manager to put a window's frame at `frame`, as a pager or the user's drag
+// would (EWMH _NET_MOVERESIZE_WINDOW): the frame's top-left corner and the client's size,
+// in the X server's device pixels.
+void windowManagerPlaces(QWidget* window, const QRect& frame) {
+    const QSize margins = outerFrame(window).size() - window->size();
+    const qreal ratio = window->devicePixelRatio();
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_MOVERESIZE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // North-west gravity, x, y, width and height given, asked for by the user's side.
+    message.data.data32[0] = 1u | (0xFu << 8) | (2u << 12);
+    message.data.data32[1] = uint32_t(qRound(frame.x() * ratio));
+    message.data.data32[2] = uint32_t(qRound(frame.y() * ratio));
+    message.data.data32[3] = uint32_t(qRound((frame.width() - margins.width()) * ratio));
+    message.data.data32[4] = uint32_t(qRound((frame.height() - margins.height()) * ratio));
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    // A round trip: the server has taken the message before this connection closes.
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    free(atom);
+    xcb_disconnect(c);
+}
+
+// Returns once the window manager has handled everything sent to it before: what this
+// program has asked of the X server is sent, and the window manager has answered a question
+// asked after it (the frame extents of a window made for the purpose).
+bool windowManagerRoundTrip() {
+    QCoreApplication::processEvents();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()),
+                                       nullptr));
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    const xcb_atom_t extents = intern("_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = intern("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    bool answered = false;
+    for (int i = 0; i < 3000 && !answered; ++i) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        answered = reply && xcb_get_property_value_length(reply) == 16;
+        free(reply);
+        if (!answered)
+            usleep(10000);
+    }
+    xcb_destroy_window(c, probe);
+    xcb_disconnect(c);
+    // What the window manager did reaches this program's windows.
+    QCoreApplication::processEvents();
+    return answered;
+}
+
+// The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), by name.
+QStringList allowedActions(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    QStringList names;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), intern("_NET_WM_ALLOWED_ACTIONS"),
+                         XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+            xcb_get_atom_name_reply_t* name =
+                xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+            if (name)
+                names << QString::fromLatin1(xcb_get_atom_name_name(name),
+                                             xcb_get_atom_name_name_length(name));
+            free(name);
+        }
+    }
+    free(reply);
+    xcb_disconnect(c);
+    return names;
+}
+
+// What a window asks of the window manager: its window type and Motif hints. A dialog asks for
+// moving and closing only, never for minimizing or maximizing.
+QString askedOfWindowManager(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    const auto id = xcb_window_t(window->winId());
+    QString asked;
+    xcb_get_property_reply_t* type = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, intern("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 1), nullptr);
+    if (type && xcb_get_property_value_length(type) == 4)
+        asked += *static_cast<const xcb_atom_t*>(xcb_get_property_value(type)) ==
+                         intern("_NET_WM_WINDOW_TYPE_DIALOG")
+                     ? QStringLiteral("dialog")
+                     : QStringLiteral("other type");
+    free(type);
+    const xcb_atom_t motifAtom = intern("_MOTIF_WM_HINTS");
+    xcb_get_property_reply_t* motif =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, motifAtom, motifAtom, 0, 5), nullptr);
+    if (motif && xcb_get_property_value_length(motif) >= 12) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(motif));
+        const uint32_t flags = v[0], functions = v[1], decorations = v[2];
+        // Functions: all 1, resize 2, move 4, minimize 8, maximize 16, close 32.
+        // Decorations: minimize 32, maximize 64.
+        if (!(flags & 1) || (functions & (1 | 8 | 16)))
+            asked += QStringLiteral(", minimize or maximize allowed");
+        if (flags & 1 && !(functions & 32))
+            asked += QStringLiteral(", no close");
+        if ((flags & 2) && (decorations & (1 | 32 | 64)))
+            asked += QStringLiteral(", minimize or maximize button");
+    } else {
+        asked += QStringLiteral(", no Motif hints");
+    }
+    free(motif);
+    xcb_disconnect(c);
+    return asked;
+}
+
+// Asks the window manager to minimize a window, as its title bar button does (ICCCM
+// WM_CHANGE_STATE to IconicState).
+void minimizeByWindowManager(QWidget* window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "WM_CHANGE_STATE";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    message.data.data32[0] = 3; // IconicState
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    free(atom);
+    xcb_disconnect(c);
+}
+
 } // namespace
 
 class TestWindowGeometry : public QObject {
@@ -488,6 +672,133 @@ private slots:
         const QByteArray written = taggerRun(kKey + taggerSection(stored), 2, shown);
         QVERIFY(!written.isEmpty());
         QVERIFY2(sameFrame(storedFrame(written, "frmAITagger"), shown), written.constData());
+    }
+
+    // Moves and resizes made by the window manager for the user right after a window appears
+    // are kept, the first as much as any later one, and the last is what closing stores.
+    void firstMovesAndResizesAreKept_data() {
+        QTest::addColumn<bool>("tagger");
+        QTest::newRow("main window") << false;
+        QTest::newRow("tagger") << true;
+    }
+    void firstMovesAndResizesAreKept() {
+        QFETCH(bool, tagger);
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        const QRect stored(60, 40, 1100, 900);
+        program.writeSettings(kKey + mainForm(stored) + taggerSection(stored));
+        program.start();
+        QWidget* window = Form1;
+        if (tagger) {
+            Form1->dxBarLargeButtonAIClick();
+            window = frmTaggerPro;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle() && window->windowHandle()->isExposed(),
+                                 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(window), stored),
+                                  qPrintable(describe(outerFrame(window))), 30000);
+        QVERIFY(windowManagerRoundTrip());
+        const QList<QRect> steps = {QRect(300, 120, 1100, 900), QRect(340, 150, 1100, 900),
+                                    QRect(340, 150, 1200, 910), QRect(340, 150, 1250, 920)};
+        for (const QRect& step : steps) {
+            windowManagerPlaces(window, step);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                sameFrame(outerFrame(window), step) && sameFrame(window->frameGeometry(), step),
+                qPrintable(describe(step) + " asked, " + describe(outerFrame(window)) + " shown"),
+                30000);
+            QVERIFY(windowManagerRoundTrip());
+            QVERIFY2(sameFrame(outerFrame(window), step),
+                     qPrintable(describe(step) + " asked, " + describe(outerFrame(window)) +
+                                " after the program answered"));
+        }
+        if (tagger) {
+            frmTaggerPro->ExitBtn->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!frmTaggerPro->isVisible(), 30000);
+        }
+        QVERIFY(program.close());
+        const QRect written = storedFrame(program.settings(), tagger ? "frmAITagger" : "MainForm");
+        QVERIFY2(sameFrame(written, steps.last()), qPrintable(describe(written)));
+    }
+
+    // Every dialog and message box asks the window manager for a close button only; a dialog
+    // minimized all the same (openbox offers it to every dialog) comes back at once, with its
+    // window, so that nothing is left hidden.
+    void dialogsAndBoxesOfferCloseOnly() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->windowHandle() && Form1->windowHandle()->isExposed(),
+                                 30000);
+        for (QDialog* dialog :
+             {static_cast<QDialog*>(BackupForm), static_cast<QDialog*>(GroupFrm),
+              static_cast<QDialog*>(SettingsFrm), static_cast<QDialog*>(AboutFrm)}) {
+            dialog->show();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->windowHandle() && dialog->windowHandle()->isExposed(),
+                                     30000);
+            QCOMPARE(dialog->objectName() + ": " + askedOfWindowManager(dialog),
+                     dialog->objectName() + ": dialog");
+            QVERIFY(
+                !allowedActions(dialog).contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
+            if (dialog == SettingsFrm) {
+                QVERIFY(windowManagerRoundTrip());
+                const QRect before = outerFrame(dialog);
+                minimizeByWindowManager(dialog);
+                QVERIFY(windowManagerRoundTrip());
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog->isMinimized() && !Form1->isMinimized() &&
+                                             dialog->windowHandle()->isExposed() &&
+                                             Form1->windowHandle()->isExposed(),
+                                         30000);
+                // Back where it stood, not moved by the height of its title bar, once the
+                // window manager's restoring animation is over.
+                QTRY_VERIFY2_WITH_TIMEOUT(sameFrame(outerFrame(dialog), before),
+                                          qPrintable(describe(outerFrame(dialog)) + " after, " +
+                                                     describe(before) + " before"),
+                                          30000);
+            }
+            dialog->hide();
+        }
+
+        // A message box, and one over a dialog that stays on top.
+        program.dialogs.realDialogs = true;
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            seen << askedOfWindowManager(box);
+            box->done(0);
+        });
+        poll.start();
+        platform::showMessage(QStringLiteral("A plain message."));
+        QTimer::singleShot(0, SettingsFrm, [] { SettingsFrm->show(); });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SettingsFrm->windowHandle() && SettingsFrm->windowHandle()->isExposed(), 30000);
+        platform::showWarning(QStringLiteral("A warning over the settings."));
+        poll.stop();
+        SettingsFrm->hide();
+        program.dialogs.realDialogs = false;
+        QCOMPARE(seen, QStringList({"dialog", "dialog"}));
+    }
+
+    // The about window's banner is drawn at the screen's pixel ratio (2 in the scaled run), so
+    // its title is as sharp as the labels beside it.
+    void aboutBannerAtTheScreensRatio() {
+        ProgramFixture program;
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), {});
+        program.start();
+        AboutFrm->show();
+        QTRY_VERIFY_WITH_TIMEOUT(AboutFrm->windowHandle() && AboutFrm->windowHandle()->isExposed(),
+                                 30000);
+        const qreal ratio = AboutFrm->devicePixelRatioF();
+        QCOMPARE(ratio, qreal(std::max(1, qEnvironmentVariableIntValue("QM_TEST_SCALE"))));
+        const QPixmap banner = AboutFrm->cxImage1->pixmap();
+        QCOMPARE(banner.devicePixelRatio(), ratio);
+        QCOMPARE(banner.size(), QSize(397, 145) * ratio);
+        QCOMPARE(banner.deviceIndependentSize().toSize(), AboutFrm->cxImage1->size());
+        AboutFrm->hide();
+        QTRY_COMPARE(TAboutFrm::downloadsRunning(), 0);
     }
 
     // "Backup and Restore" stays on top. What a restore opens over it, the archive's file

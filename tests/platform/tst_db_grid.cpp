@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -96,15 +97,17 @@ private slots:
         QCOMPARE(focusedTitle(), QStringLiteral("Zebra"));
         QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
 
-        // A reload sorts again and keeps the columns' widths.
+        // A reload sorts again and keeps the columns' widths (Title with its half of the
+        // width beyond the designed 850).
+        const int title = 220 + std::max(0, grid->viewport()->width() - 850) / 2;
         QCOMPARE(grid->header()->sectionSize(0), 130);
-        QCOMPARE(grid->header()->sectionSize(1), 220);
+        QCOMPARE(grid->header()->sectionSize(1), title);
         insert("C", "Aardvark");
         query->Close();
         openListing();
         QCOMPARE(shownRows().first(), QStringLiteral("Aardvark"));
         QCOMPARE(grid->header()->sectionSize(0), 130);
-        QCOMPARE(grid->header()->sectionSize(1), 220);
+        QCOMPARE(grid->header()->sectionSize(1), title);
     }
 
     void selectionFollowsQuery() {
@@ -172,6 +175,33 @@ private slots:
         QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!(grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable));
+    }
+    // Title and Keys share the width beyond the designed 130 + 220 + 500 alike; Group keeps
+    // its width, and a narrower grid keeps the designed widths as the least.
+    void titleAndKeysShareTheSpareWidth_data() {
+        QTest::addColumn<int>("viewport");
+        QTest::addColumn<int>("title");
+        QTest::newRow("wide") << 1250 << 420;
+        QTest::newRow("maximized") << 1850 << 720;
+        QTest::newRow("just the designed widths") << 850 << 220;
+        QTest::newRow("narrower") << 600 << 220;
+    }
+    void titleAndKeysShareTheSpareWidth() {
+        QFETCH(int, viewport);
+        QFETCH(int, title);
+        insert("A", "apple");
+        openListing();
+        grid->show();
+        grid->resize(viewport + (grid->width() - grid->viewport()->width()), 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->viewport()->width(), viewport);
+        QCOMPARE(grid->header()->sectionSize(0), 130);
+        QCOMPARE(grid->header()->sectionSize(1), title);
+        QCOMPARE(grid->header()->sectionSize(2), std::max(500, viewport - 130 - title));
+        // A reload keeps the share.
+        openListing();
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->header()->sectionSize(1), title);
     }
 
     void groupsOnlyByAllowedColumn() {

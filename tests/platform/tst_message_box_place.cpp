@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -111,6 +113,57 @@ private slots:
         const int needed = metrics.horizontalAdvance(caption) + 4 * bar;
         QVERIFY2(frame.width() >= needed,
                  qPrintable(QStringLiteral("%1 < %2").arg(frame.width()).arg(needed)));
+    }
+
+    // A text longer than one line wraps into as many lines as at the box's widest, but at the
+    // narrowest width that holds them, so that the last line is no lone word; the whole text
+    // still shows. A one-line text keeps its line.
+    void wrappedLinesAreBalanced_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << "Database successfully opened.";
+        QTest::newRow("two lines")
+            << "The database file does not exist! Create a new or open an existing database.";
+        QTest::newRow("with a line break")
+            << "You are in EDIT mode.\rPlease update database or click Cancel button before "
+               "leaving Create section!";
+        QTest::newRow("several lines")
+            << "Data in BatchSummary field will be lost if you close application before you "
+               "save. The summary holds every title, description and keyword of the batch, and "
+               "nothing of it is written anywhere else. Do you want to exit without saving?";
+    }
+    void wrappedLinesAreBalanced() {
+        QFETCH(QString, text);
+        int lines = 0, linesAtWidest = 0, linesIfNarrower = 0;
+        bool fits = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* label =
+                box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+            if (!label)
+                return;
+            const int line = label->fontMetrics().lineSpacing();
+            const auto linesAt = [&](int width) {
+                return label->wordWrap() ? label->heightForWidth(width) / line : 1;
+            };
+            // The widest the box lets its text be.
+            const int widest = std::min(box->screen()->availableGeometry().width() / 2, 500) -
+                               (box->width() - label->width());
+            lines = linesAt(label->width());
+            linesAtWidest = linesAt(std::max(label->width(), widest));
+            linesIfNarrower = linesAt(label->width() - 2);
+            fits = !label->wordWrap() || label->heightForWidth(label->width()) <= label->height();
+            box->done(0);
+        });
+        BoxRequest request;
+        request.text = text;
+        platform::QtDialogs().showBox(request);
+        QVERIFY(fits);
+        QCOMPARE(lines, linesAtWidest);
+        if (lines > 1)
+            QVERIFY2(
+                linesIfNarrower > lines,
+                qPrintable(
+                    QStringLiteral("%1 lines, %2 if narrower").arg(lines).arg(linesIfNarrower)));
     }
 
 private:

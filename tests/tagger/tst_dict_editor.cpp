@@ -2,8 +2,18 @@
 #include "DictEditorDriver.h"
 #include "RecordingShell.h"
 
+#include "keyword_db/Unit1.h"
+#include "platform/DBGrid.h"
+#include "platform/LookAndFeel.h"
+#include "platform/TableView.h"
+#include "tagger/AITaggerPro.h"
+
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+
+#include <algorithm>
+#include <map>
 
 using platform::BoxKind;
 
@@ -364,6 +374,44 @@ private slots:
         QCOMPARE(shell.targets, QStringList{editor.program.folder.file(
                                     QStringLiteral("Help/Getty_Dictionary_Editor/index.html"))});
         QVERIFY(editor.program.dialogs.boxes.isEmpty());
+    }
+
+    // The editor's grids show their selected row as every grid of the program does: the one
+    // selection colour behind dark text, whether or not the grid has the focus.
+    void gridsSelectLikeEveryGrid() {
+        DictEditorDriver editor;
+        editor.show("dog->hound\r\ncat->feline\r\n", "tree\r\ncar\r\n");
+        const QColor selection = platform::gridSelectionColor();
+        QCOMPARE(Form1->cxGrid1->selectionColor(), selection);
+        QCOMPARE(frmTaggerPro->cxTableView1->palette().color(QPalette::Active, QPalette::Highlight),
+                 selection);
+        for (tagger::WordListView* grid : {frmDictEditor->tvDict, frmDictEditor->tvBlackList}) {
+            for (const bool focused : {true, false}) {
+                if (focused)
+                    grid->setFocus();
+                else
+                    frmDictEditor->edtWord->setFocus();
+                grid->selectRow(0);
+                const QRect row = grid->visualRect(grid->model()->index(0, 0));
+                QImage shot(grid->viewport()->size(), QImage::Format_RGB32);
+                shot.fill(Qt::black);
+                grid->viewport()->render(&shot);
+                std::map<QRgb, int> counts;
+                for (int x = row.left() + 2; x < row.right() - 2; ++x)
+                    counts[shot.pixel(x, row.center().y())]++;
+                const auto most = std::max_element(
+                    counts.begin(), counts.end(),
+                    [](const auto& a, const auto& b) { return a.second < b.second; });
+                QCOMPARE(QColor(most->first), selection);
+                int darkest = 255;
+                for (const auto& [rgb, count] : counts)
+                    darkest = std::min(darkest, qGray(rgb));
+                QVERIFY2(
+                    darkest < 100,
+                    qPrintable(
+                        QStringLiteral("%1: text grey %2").arg(grid->objectName()).arg(darkest)));
+            }
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Errors.h"
 #include "platform/ImageBox.h"
 #include "platform/StatusBar.h"
@@ -474,6 +475,41 @@ private slots:
         QCOMPARE(t->FCurrentBatchRowIndex, -1);
         QCOMPARE(t->lblFileName->text(), QStringLiteral("pick.png"));
         QVERIFY(!t->cxImage1->isEmpty());
+    }
+
+    // A name longer than the preview is wide keeps its start and its extension, shortened in
+    // the middle, and is whole in the tooltip; a short one shows as it is.
+    void fileNameUnderThePreview_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short") << QStringLiteral("photo.jpg");
+        QTest::newRow("long") << QStringLiteral(
+            "sunset_portrait_orientation_long_file_name_example_with_many_words_2026.jpg");
+    }
+    void fileNameUnderThePreview() {
+        QFETCH(QString, name);
+        ProgramFixture program;
+        showTagger(program);
+        TfrmTaggerPro* t = frmTaggerPro;
+        program.dialogs.chooseNextFile(writePicture(program, name, testPicture(40, 30), "jpeg"));
+        t->cxButton4->click();
+        QCOMPARE(t->lblFileName->text(), name);
+        t->grab(); // drawn as the user sees it
+        auto* label = qobject_cast<platform::ElidedLabel*>(t->lblFileName);
+        QVERIFY(label);
+        const QString shown = label->shownText();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+                 qPrintable(shown));
+        if (name.size() < 20) {
+            QCOMPARE(shown, name);
+            QVERIFY(label->toolTip().isEmpty());
+            return;
+        }
+        const qsizetype dots = shown.indexOf(QChar(0x2026));
+        QVERIFY2(dots > 0, qPrintable(shown));
+        QVERIFY2(name.startsWith(shown.left(dots)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".jpg")), qPrintable(shown));
+        QVERIFY2(name.endsWith(shown.mid(dots + 1)), qPrintable(shown));
+        QCOMPARE(label->toolTip(), name);
     }
 };
 
