@@ -1,5 +1,6 @@
 #include "platform/DatasetConnection.h"
 
+#include "platform/DatasetEngine.h"
 #include "platform/DatasetQuery.h"
 #include "platform/Errors.h"
 #include "platform/SqlLike.h"
@@ -14,7 +15,7 @@ namespace {
 
 QString engineText(sqlite3* db, int rc) {
     if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+        return engineErrorText(db);
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
@@ -34,6 +35,19 @@ void hardenConnection(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+// The names of the file's triggers. The engine names a common table expression of a statement
+// the way it names a trigger, so the authorizer needs to know which names are triggers.
+QList<QByteArray> triggerNames(sqlite3* db) {
+    QList<QByteArray> names;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger'", -1,
+                           &query, nullptr) == SQLITE_OK)
+        while (sqlite3_step(query) == SQLITE_ROW)
+            names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    return names;
 }
 
 } // namespace
@@ -143,6 +157,8 @@ void Connection::Open() {
             throw Error(text);
         }
     }
+    m_fileTriggers = triggerNames(db);
+    sqlite3_set_authorizer(db, refuseTriggerWork, &m_fileTriggers);
     if (m_openCheck) {
         try {
             m_openCheck(db);
