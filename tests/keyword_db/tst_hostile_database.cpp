@@ -79,6 +79,15 @@ void makeHostile(const QString& kind, const QString& path) {
                   "TRIGGER spin AFTER INSERT ON tblTags BEGIN SELECT count(*) FROM hundred a, "
                   "hundred b, hundred c, hundred d, hundred e, hundred f, hundred g, hundred h; "
                   "END;");
+    } else if (kind == QLatin1String("check constraint")) {
+        // A constraint that formats 900 MB of text at every write; the file's own rows are
+        // written without it.
+        run(path, "PRAGMA ignore_check_constraints = ON; CREATE TABLE tblTags (ID INTEGER PRIMARY "
+                  "KEY AUTOINCREMENT, \"Group\" VARCHAR "
+                  "NOT NULL, Title VARCHAR NOT NULL CHECK (length(printf('%.*c', 900000000, "
+                  "'x')) > 0), Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected BOOLEAN "
+                  "DEFAULT FALSE); INSERT INTO tblTags (\"Group\", Title, Keys) VALUES "
+                  "('Trips', 'Lisbon', 'tram'), ('Trips', 'Porto', 'river');");
     } else if (kind == QLatin1String("self join trigger")) {
         // The same with the keyword table itself, filled to 100 rows.
         ProgramFixture::makeDatabase(path, kGood);
@@ -261,6 +270,22 @@ private slots:
         QCOMPARE(shown.value(QStringLiteral("others")), QStringLiteral("0"));
         QCOMPARE(shown.value(QStringLiteral("stored")), rows);
         QCOMPARE(shown.value(QStringLiteral("database")), QStringLiteral("Hostile.db"));
+        QCOMPARE(shown.value(QStringLiteral("connected")), QStringLiteral("yes"));
+    }
+
+    // A constraint of the file that makes a huge value at every write: the store fails with a
+    // box, and the program's memory stays well under 512 MB.
+    void constraintThatMakesAHugeValue() {
+        const ChildOutcome child =
+            runSelf({QStringLiteral("--hostile-child"), QStringLiteral("check constraint"),
+                     QStringLiteral("store")});
+        QVERIFY2(child.ok, child.said.constData());
+        QVERIFY2(child.peakRssMb < 512, qPrintable(QString::number(child.peakRssMb)));
+        const QMap<QString, QString> shown = said(child.said);
+        QCOMPARE(shown.value(QStringLiteral("boxes")).count(QLatin1Char('|')), 0);
+        QVERIFY(!shown.value(QStringLiteral("boxes")).isEmpty());
+        QCOMPARE(shown.value(QStringLiteral("others")), QStringLiteral("0"));
+        QCOMPARE(shown.value(QStringLiteral("stored")), QStringLiteral("2"));
         QCOMPARE(shown.value(QStringLiteral("connected")), QStringLiteral("yes"));
     }
 
