@@ -1,5 +1,6 @@
 #include "platform/DatasetConnection.h"
 
+#include "platform/DatasetEngine.h"
 #include "platform/DatasetQuery.h"
 #include "platform/Errors.h"
 #include "platform/RtfText.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString engineText(sqlite3* db, int rc) {
     if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+        return engineErrorText(db);
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
@@ -24,6 +25,13 @@ QString engineText(sqlite3* db, int rc) {
 // write, short enough that the window does not seem to hang.
 constexpr int kLockWaitMs = 2000;
 
+// The most memory the engine may hold, for all connections together. A file's schema can make
+// one write hold gigabytes (a constraint or an index that formats a huge text for every row);
+// the program's own work needs the page cache and one record at a time. Before the soft limit
+// the page cache gives pages back; past the hard one a statement fails with "out of memory".
+constexpr sqlite3_int64 kSoftHeapLimit = 128ll << 20;
+constexpr sqlite3_int64 kHardHeapLimit = 256ll << 20;
+
 // Settings every connection gets before anything reads the file. Users open database files
 // they received from elsewhere, so the file's schema is not trusted to run functions or
 // virtual tables with side effects, and no statement may alter the schema's storage directly
@@ -31,10 +39,25 @@ constexpr int kLockWaitMs = 2000;
 // endless query, and one that a trigger of the file reads would run at the program's own
 // writes, so views of the file cannot be read at all.
 void hardenConnection(sqlite3* db) {
+    sqlite3_soft_heap_limit64(kSoftHeapLimit);
+    sqlite3_hard_heap_limit64(kHardHeapLimit);
     sqlite3_busy_timeout(db, kLockWaitMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+// The names of the file's triggers. The engine names a common table expression of a statement
+// the way it names a trigger, so the authorizer needs to know which names are triggers.
+QList<QByteArray> triggerNames(sqlite3* db) {
+    QList<QByteArray> names;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger'", -1,
+                           &query, nullptr) == SQLITE_OK)
+        while (sqlite3_step(query) == SQLITE_ROW)
+            names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    return names;
 }
 
 } // namespace
@@ -149,6 +172,8 @@ void Connection::Open() {
             throw Error(text);
         }
     }
+    m_fileTriggers = triggerNames(db);
+    sqlite3_set_authorizer(db, refuseTriggerWork, &m_fileTriggers);
     if (m_openCheck) {
         try {
             m_openCheck(db);

@@ -3,6 +3,7 @@
 // The dataset's connection to one database file: name=value parameter lines, and the engine
 // handle that its queries share.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -67,6 +68,8 @@ private:
     QStringList m_params;
     bool m_loginPrompt = false;
     std::function<void(sqlite3*)> m_openCheck;
+    // The names of the file's triggers when it was opened, for the connection's authorizer.
+    QList<QByteArray> m_fileTriggers;
     sqlite3* m_db = nullptr;
     QList<QPointer<Query>> m_queries;
     // The query whose statement is running on a worker thread: until it has ended, nothing

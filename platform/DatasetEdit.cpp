@@ -22,7 +22,7 @@ public:
     explicit RecordChange(sqlite3* db) : m_db(db) {
         if (sqlite3_exec(m_db, "SAVEPOINT quillmark_record", nullptr, nullptr, nullptr) !=
             SQLITE_OK)
-            throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw Error(engineErrorText(m_db));
         m_open = true;
     }
     RecordChange(const RecordChange&) = delete;
@@ -32,7 +32,7 @@ public:
     void commit() {
         if (sqlite3_exec(m_db, "RELEASE quillmark_record", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
-            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+            const QString text = engineErrorText(m_db);
             rollback();
             throw Error(text);
         }

@@ -4,6 +4,8 @@
 #include "platform/DatasetRows.h"
 #include "platform/Errors.h"
 
+#include <QList>
+
 namespace platform {
 
 namespace {
@@ -14,8 +16,75 @@ bool isNumeric(const QVariant& v) {
 
 } // namespace
 
+namespace {
+
+// What the authorizer has seen on this thread. A connection is used by one thread at a time,
+// a statement is prepared on the thread that runs it, and its error is read right after it
+// failed there.
+thread_local QByteArray refusedTrigger;
+thread_local QByteArray readingTrigger;
+thread_local int triggerReads = 0;
+
+// Functions a guard of the file may call: none of them can make a big value or a slow one.
+bool cheapFunction(const char* name) {
+    static const char* const cheap[] = {"count",    "length", "lower", "upper", "trim", "ifnull",
+                                        "coalesce", "nullif", "abs",   "min",   "max",  "typeof"};
+    for (const char* c : cheap)
+        if (sqlite3_stricmp(name, c) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int refuseTriggerWork(void* fileTriggers, int action, const char* detail1, const char* detail2,
+                      const char*, const char* trigger) {
+    // A common table expression of the statement itself is named here too; it is the
+    // program's own.
+    if (trigger && !static_cast<const QList<QByteArray>*>(fileTriggers)->contains(trigger))
+        trigger = nullptr;
+    if (!trigger) {
+        readingTrigger.clear();
+        triggerReads = 0;
+        return SQLITE_OK;
+    }
+    bool allowed = false;
+    switch (action) {
+    case SQLITE_SELECT:
+        allowed = true;
+        break;
+    case SQLITE_FUNCTION:
+        allowed = detail2 && cheapFunction(detail2);
+        break;
+    case SQLITE_READ:
+        // The engine asks once for every column a query of the trigger names, and once for
+        // every table it names without a column: a second read is a join or a second query.
+        if (readingTrigger != trigger) {
+            readingTrigger = trigger;
+            triggerReads = 0;
+        }
+        allowed = ++triggerReads == 1 && detail1 && sqlite3_stricmp(detail1, "tblTags") == 0;
+        break;
+    default:
+        break;
+    }
+    if (allowed)
+        return SQLITE_OK;
+    refusedTrigger = trigger;
+    return SQLITE_DENY;
+}
+
+QString engineErrorText(sqlite3* db) {
+    if (sqlite3_errcode(db) == SQLITE_AUTH && !refusedTrigger.isEmpty())
+        return QStringLiteral("The change was not made: the database file has a trigger \"%1\" "
+                              "that does more than check the change, and this program runs a "
+                              "file's trigger only when it checks.")
+            .arg(QString::fromUtf8(refusedTrigger));
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
 void raiseEngineError(sqlite3* db, const QString& fallback) {
-    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : fallback;
+    const QString text = db ? engineErrorText(db) : fallback;
     throw Error(text.isEmpty() ? fallback : text);
 }
 

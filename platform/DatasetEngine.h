@@ -47,6 +47,18 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The authorizer of every connection. A file's trigger needs no view to run without end: a
+// recursive query, a cross join of a small table or a function that makes a huge value will
+// do, at every write of the program. The program's tables have no triggers of their own, so a
+// file's trigger may only check a change (a condition on tblTags and RAISE); a statement that
+// would run any other trigger is refused while it is prepared, before it has changed anything.
+// fileTriggers is the QList<QByteArray> of the names of the file's triggers.
+int refuseTriggerWork(void* fileTriggers, int action, const char* detail1, const char* detail2,
+                      const char* database, const char* trigger);
+
+// The engine's last error on db as the user reads it; a refused trigger is named.
+QString engineErrorText(sqlite3* db);
+
 // Raises the engine's last error on db as platform::Error, or the fallback text when the
 // engine has none to tell.
 [[noreturn]] void raiseEngineError(sqlite3* db, const QString& fallback);

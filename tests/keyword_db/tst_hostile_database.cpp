@@ -1,8 +1,8 @@
 // Database files made to hurt: a tblTags that is an endless view, a virtual table, a table that
-// computes huge columns as they are read, and a trigger that reads an endless view at the
-// program's own writes. Each runs in a child process whose memory and file sizes are bounded,
-// so that a program that reads forever ends there instead of filling the machine; the child
-// reports what the user saw, and how much memory it held is the kernel's count.
+// computes huge columns as they are read, and triggers that run endless work at the program's
+// own writes, through a view or without one. Each runs in a child process whose memory and file
+// sizes are bounded, so that a program that reads forever ends there instead of filling the
+// machine; the child reports what the user saw, and how much memory it held is the kernel's count.
 #include "ChildRun.h"
 #include "RecordDriver.h"
 
@@ -64,6 +64,38 @@ void makeHostile(const QString& kind, const QString& path) {
         run(path, QByteArray("CREATE TABLE spill (i); CREATE VIEW endless AS ") + kEndless +
                       "; CREATE TRIGGER grow AFTER INSERT ON tblTags BEGIN INSERT INTO spill "
                       "SELECT i FROM endless; END;");
+    } else if (kind == QLatin1String("recursive trigger")) {
+        // No view: the endless query is the trigger's own, and it writes nothing, so that
+        // neither memory nor the file grows while it runs.
+        ProgramFixture::makeDatabase(path, kGood);
+        run(path, QByteArray("CREATE TRIGGER spin AFTER INSERT ON tblTags BEGIN SELECT count(*) "
+                             "FROM (") +
+                      kEndless + "); END;");
+    } else if (kind == QLatin1String("cross join trigger")) {
+        // 100 rows joined eight times over: 10^16 rows, no recursion and no view.
+        ProgramFixture::makeDatabase(path, kGood);
+        run(path, "CREATE TABLE hundred (i); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                  "i + 1 FROM n WHERE i < 100) INSERT INTO hundred SELECT i FROM n; CREATE "
+                  "TRIGGER spin AFTER INSERT ON tblTags BEGIN SELECT count(*) FROM hundred a, "
+                  "hundred b, hundred c, hundred d, hundred e, hundred f, hundred g, hundred h; "
+                  "END;");
+    } else if (kind == QLatin1String("check constraint")) {
+        // A constraint that formats 900 MB of text at every write; the file's own rows are
+        // written without it.
+        run(path, "PRAGMA ignore_check_constraints = ON; CREATE TABLE tblTags (ID INTEGER PRIMARY "
+                  "KEY AUTOINCREMENT, \"Group\" VARCHAR "
+                  "NOT NULL, Title VARCHAR NOT NULL CHECK (length(printf('%.*c', 900000000, "
+                  "'x')) > 0), Keys VARCHAR NOT NULL, Datum DATE, AllKeys BLOB, Selected BOOLEAN "
+                  "DEFAULT FALSE); INSERT INTO tblTags (\"Group\", Title, Keys) VALUES "
+                  "('Trips', 'Lisbon', 'tram'), ('Trips', 'Porto', 'river');");
+    } else if (kind == QLatin1String("self join trigger")) {
+        // The same with the keyword table itself, filled to 100 rows.
+        ProgramFixture::makeDatabase(path, kGood);
+        run(path, "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                  "INSERT INTO tblTags (\"Group\", Title, Keys) SELECT 'Fill', 'fill ' || i, 'k' "
+                  "FROM n; CREATE TRIGGER spin AFTER INSERT ON tblTags BEGIN SELECT count(*) FROM "
+                  "tblTags a, tblTags b, tblTags c, tblTags d, tblTags e, tblTags f, tblTags g, "
+                  "tblTags h; END;");
     }
 }
 
@@ -101,8 +133,11 @@ int hostileChild(const QString& kind, const QString& where) {
     // A program that reads or writes forever ends here, soon, instead of taking the machine.
     const rlimit memory{1024ul << 20, 1024ul << 20};
     const rlimit fileSize{256ul << 20, 256ul << 20};
+    // Processor time, not the clock: one that computes forever without growing ends too.
+    const rlimit processor{120, 120};
     setrlimit(RLIMIT_DATA, &memory);
     setrlimit(RLIMIT_FSIZE, &fileSize);
+    setrlimit(RLIMIT_CPU, &processor);
 
     ProgramFixture program;
     const QString hostile = program.folder.file(QStringLiteral("DB/Hostile.db"));
@@ -205,6 +240,53 @@ private slots:
         QCOMPARE(shown.value(QStringLiteral("connected")), QStringLiteral("yes"));
         QCOMPARE(shown.value(QStringLiteral("panel")), open);
         QCOMPARE(shown.value(QStringLiteral("titles")), QStringLiteral("Lisbon,Porto"));
+    }
+
+    // A file whose table is sound opens, but its trigger runs endless work of its own at every
+    // insert, with no view to refuse: the store fails in one box that says why and writes
+    // nothing, and the program goes on with the file open.
+    void triggerWorkIsNotRun_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("recursive query") << "recursive trigger"
+                                         << "2";
+        QTest::newRow("cross join") << "cross join trigger"
+                                    << "2";
+        QTest::newRow("keyword table joined to itself") << "self join trigger"
+                                                        << "100";
+    }
+    void triggerWorkIsNotRun() {
+        QFETCH(QString, kind);
+        QFETCH(QString, rows);
+        const ChildOutcome child =
+            runSelf({QStringLiteral("--hostile-child"), kind, QStringLiteral("store")});
+        QVERIFY2(child.ok, child.said.constData());
+        QVERIFY2(child.peakRssMb < 512, qPrintable(QString::number(child.peakRssMb)));
+        const QMap<QString, QString> shown = said(child.said);
+        QCOMPARE(shown.value(QStringLiteral("boxes")),
+                 QStringLiteral("The change was not made: the database file has a trigger "
+                                "\"spin\" that does more than check the change, and this "
+                                "program runs a file's trigger only when it checks."));
+        QCOMPARE(shown.value(QStringLiteral("others")), QStringLiteral("0"));
+        QCOMPARE(shown.value(QStringLiteral("stored")), rows);
+        QCOMPARE(shown.value(QStringLiteral("database")), QStringLiteral("Hostile.db"));
+        QCOMPARE(shown.value(QStringLiteral("connected")), QStringLiteral("yes"));
+    }
+
+    // A constraint of the file that makes a huge value at every write: the store fails with a
+    // box, and the program's memory stays well under 512 MB.
+    void constraintThatMakesAHugeValue() {
+        const ChildOutcome child =
+            runSelf({QStringLiteral("--hostile-child"), QStringLiteral("check constraint"),
+                     QStringLiteral("store")});
+        QVERIFY2(child.ok, child.said.constData());
+        QVERIFY2(child.peakRssMb < 512, qPrintable(QString::number(child.peakRssMb)));
+        const QMap<QString, QString> shown = said(child.said);
+        QCOMPARE(shown.value(QStringLiteral("boxes")).count(QLatin1Char('|')), 0);
+        QVERIFY(!shown.value(QStringLiteral("boxes")).isEmpty());
+        QCOMPARE(shown.value(QStringLiteral("others")), QStringLiteral("0"));
+        QCOMPARE(shown.value(QStringLiteral("stored")), QStringLiteral("2"));
+        QCOMPARE(shown.value(QStringLiteral("connected")), QStringLiteral("yes"));
     }
 
     // A file whose table is sound opens, but its trigger reads an endless view at every
