@@ -1,18 +1,11 @@
 #pragma once
 
+#include "platform/DialogWindow.h"
+
 #include <QDialog>
 #include <QSize>
 
 namespace platform {
-
-// What every dialog and message box asks of the window manager: a dialog's title bar with a
-// close button only, no minimize or maximize (on X11 the window type and the Motif hints follow
-// from these flags).
-Qt::WindowFlags dialogWindowFlags();
-
-// A dialog stands over its window until it is closed: minimized by the window manager anyway,
-// it comes back at once.
-void keepFromMinimizing(QWidget* dialog);
 
 // A modal dialog of the main window: a close button only, single border, stays on top, centred
 // on its owner, and pinned to its designed client size (96 dpi logical pixels) on every

@@ -1,6 +1,6 @@
 #include "platform/Dialogs.h"
 
-#include "platform/DialogForm.h"
+#include "platform/DialogWindow.h"
 #include "platform/WindowFrame.h"
 
 #include <QApplication>
