@@ -1,8 +1,8 @@
 #include "platform/TableView.h"
 
 #include "platform/Dialogs.h"
-#include "platform/GridSelectionDelegate.h"
 #include "platform/LookAndFeel.h"
+#include "platform/RowSelection.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "tagger/WordListGrid.h"
 
-#include "platform/GridSelectionDelegate.h"
 #include "platform/LookAndFeel.h"
+#include "platform/RowSelection.h"
 #include "tagger/WordLists.h"
 
 #include <QHeaderView>
