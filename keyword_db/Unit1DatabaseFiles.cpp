@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,30 +74,61 @@ struct OpenDatabase {
         return open;
     }
 
-    // Connects to the file again and brings back what was shown. The failure that made us
-    // come back is the one to report, so a failure here only leaves less shown.
-    void reopen(platform::Connection* connection, platform::Query* records, platform::Query* groups,
-                const std::function<void()>& refillGroupList) const {
+    // Connects to the file again and brings back what was shown; the listing is read on a
+    // worker, as Open reads it, and `then` follows once it is shown (or a search took its
+    // place). The failure that made us come back is the one to report, so a failure here only
+    // leaves less shown.
+    void reopen(QObject* context, platform::Connection* connection, platform::Query* records,
+                platform::Query* groups, std::function<void()> refillGroupList,
+                std::function<void()> then) const {
         records->DisableControls();
-        ControlsResumed resume(records);
-        connection->Close();
-        connection->setDatabase(path);
-        listing.restoreTo(records);
-        if (path.isEmpty())
-            return;
+        const auto resumed = std::make_shared<bool>(false);
+        const bool refill = groupsOpen;
+        const auto finish = [records, groups, refill, refillGroupList, then, resumed] {
+            if (refill) {
+                try {
+                    groups->Open();
+                    refillGroupList();
+                } catch (const std::exception&) {
+                }
+            }
+            if (!*resumed) {
+                *resumed = true;
+                records->EnableControls();
+            }
+            if (then)
+                then();
+        };
         try {
+            connection->Close();
+            connection->setDatabase(path);
+            listing.restoreTo(records);
+            if (path.isEmpty()) {
+                if (!*resumed) {
+                    *resumed = true;
+                    records->EnableControls();
+                }
+                if (then)
+                    then();
+                return;
+            }
             connection->Open();
             if (listingOpen) {
-                records->Open();
-                if (currentId != -1)
-                    records->Locate(QStringLiteral("ID"), currentId);
-            }
-            if (groupsOpen) {
-                groups->Open();
-                refillGroupList();
+                const qint64 id = currentId;
+                records->openInBackground(context, [records, id, finish](std::exception_ptr error) {
+                    if (!error && id != -1) {
+                        try {
+                            records->Locate(QStringLiteral("ID"), id);
+                        } catch (const std::exception&) {
+                        }
+                    }
+                    finish();
+                });
+                return;
             }
         } catch (const std::exception&) {
         }
+        finish();
     }
 };
 } // namespace
@@ -120,9 +152,12 @@ void TForm1::dxBarButton2Click() {
     const OpenDatabase previous = OpenDatabase::of(connection, records, DM->FDQueryGroups);
     // A file that cannot be the keyword database must not stay the open one: the close would
     // store it and the next start would fail on it. The error is still shown.
-    const auto fallBack = [this, previous] {
-        previous.reopen(DM->FDConnection1, DM->FDQuery1, DM->FDQueryGroups,
-                        [this] { PopuniGroupCombo(GroupCombo); });
+    // The error is told once the previous database is shown again.
+    const auto fallBack = [this, previous](std::exception_ptr error) {
+        previous.reopen(
+            this, DM->FDConnection1, DM->FDQuery1, DM->FDQueryGroups,
+            [this] { PopuniGroupCombo(GroupCombo); },
+            [error] { platform::runGuarded([&] { std::rethrow_exception(error); }); });
     };
     try {
         records->DisableControls();
@@ -143,16 +178,15 @@ void TForm1::dxBarButton2Click() {
                     DM->FDQueryGroups->Open();
                     PopuniGroupCombo(GroupCombo);
                 } catch (...) {
-                    fallBack();
-                    throw;
+                    fallBack(std::current_exception());
+                    return;
                 }
                 StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(path));
                 removePlaceholder();
             });
         });
     } catch (...) {
-        fallBack();
-        throw;
+        fallBack(std::current_exception());
     }
 }
 
