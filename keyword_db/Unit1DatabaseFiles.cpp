@@ -209,26 +209,35 @@ void TForm1::dxBarButton3Click() {
     const QString target = chosen.first();
 
     records->DisableControls();
-    ControlsResumed resume(records);
-    // Copied while disconnected, so the copy is a complete file. An existing file, the open
-    // database itself included, is never replaced.
-    connection->Close();
-    QString failure;
-    if (QFileInfo::exists(target)) {
-        failure = QStringLiteral("The specified file already exists");
-    } else {
-        QFile file(source);
-        if (!file.copy(target))
-            failure = file.errorString();
-    }
-    if (!failure.isEmpty())
-        platform::showMessage(QStringLiteral("Error copying file: ") + failure);
+    {
+        ControlsResumed resume(records);
+        // Copied while disconnected, so the copy is a complete file. An existing file, the open
+        // database itself included, is never replaced.
+        connection->Close();
+        QString failure;
+        if (QFileInfo::exists(target)) {
+            failure = QStringLiteral("The specified file already exists");
+        } else {
+            QFile file(source);
+            if (!file.copy(target))
+                failure = file.errorString();
+        }
+        if (!failure.isEmpty())
+            platform::showMessage(QStringLiteral("Error copying file: ") + failure);
 
-    connection->setDatabase(source);
-    connection->Open();
-    records->setSQL(statement);
-    records->Open();
-    DM->FDQueryGroups->Open();
+        connection->setDatabase(source);
+        connection->Open();
+        records->setSQL(statement);
+    }
+    // The listing is read on the worker, as Open reads it; a search given meanwhile takes
+    // its place.
+    records->openInBackground(this, [](std::exception_ptr error) {
+        platform::runGuarded([&] {
+            if (error && !platform::isInterrupted(error))
+                std::rethrow_exception(error);
+            DM->FDQueryGroups->Open();
+        });
+    });
 }
 
 void TForm1::dxBarLargeButton10Click() {

@@ -318,6 +318,35 @@ private slots:
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 
+    // The source's listing comes back on the worker while the window goes on.
+    void saveAsReadsTheListingOnAWorker() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << record(QStringLiteral("Group %1").arg(i % 2),
+                              QStringLiteral("Batch %1").arg(i), QStringLiteral("k"));
+        driver::startWith(program, records);
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 1"));
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/Copy.db")));
+        DM->FDQuery1->setBackgroundPace(20);
+        saveAs();
+        QVERIFY(DM->FDQuery1->isBusy());
+        int turnsWhileBusy = 0;
+        for (; DM->FDQuery1->isBusy() && turnsWhileBusy < 100000; ++turnsWhileBusy)
+            QCoreApplication::processEvents();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+        ProgramFixture::waitForRecords();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("111"));
+        QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("titleword")).asString(),
+                 QStringLiteral("%Batch 1%"));
+        QVERIFY(DM->FDQueryGroups->Active());
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(ProgramFixture::queryColumn(program.folder.file(QStringLiteral("DB/Copy.db")),
+                                             QStringLiteral("SELECT count(*) FROM tblTags")),
+                 QStringList{"200"});
+    }
+
     void saveAsNeverReplacesAFile_data() {
         QTest::addColumn<QString>("target");
         QTest::newRow("another file") << "DB/Taken.db";
