@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +55,30 @@ void removePlaceholder() {
     if (!open.isEmpty() && sameFile(open, placeholder))
         return;
     QFile::remove(placeholder);
+}
+
+// Runs the maintenance statements on the worker one after the other, from `next` on; `done`
+// follows the last of them, or the first that fails.
+void runMaintenance(QObject* context, platform::Query* records, std::size_t next,
+                    std::function<void(std::exception_ptr)> done) {
+    static const char* const statements[] = {"ANALYZE;", "REINDEX;", "VACUUM;"};
+    if (next == std::size(statements)) {
+        done(nullptr);
+        return;
+    }
+    try {
+        records->setSQL(QString::fromLatin1(statements[next]));
+        records->execInBackground(context,
+                                  [context, records, next, done](std::exception_ptr error) {
+                                      if (error) {
+                                          done(error);
+                                          return;
+                                      }
+                                      runMaintenance(context, records, next + 1, done);
+                                  });
+    } catch (...) {
+        done(std::current_exception());
+    }
 }
 
 // The open database as the user sees it: the file, the listing with its current record, and
@@ -258,31 +283,41 @@ void TForm1::dxBarLargeButton10Click() {
 
     showActivity(QStringLiteral("Database maintenance..."));
     records->DisableControls();
-    std::exception_ptr maintenanceError;
-    try {
-        for (const char* statement : {"ANALYZE;", "REINDEX;", "VACUUM;"}) {
-            records->setSQL(QString::fromLatin1(statement));
-            records->ExecSQL();
-        }
-        platform::showMessage(QStringLiteral("Database maintenance completed successfully."));
-    } catch (...) {
-        maintenanceError = std::current_exception();
-    }
-
-    std::exception_ptr reopenError;
-    try {
-        remembered.restoreTo(records);
-        records->Open();
-        if (RecordID != -1 && records->Locate(QStringLiteral("ID"), RecordID) &&
-            CardPanel1->ActiveCard() == SearchCard)
-            cxGrid1->setFocus();
-    } catch (...) {
-        reopenError = std::current_exception();
-    }
-    records->EnableControls();
-    StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
-    if (maintenanceError)
-        std::rethrow_exception(maintenanceError);
-    if (reopenError)
-        std::rethrow_exception(reopenError);
+    // The statements run on the worker, the rewrite of a large file taking long; then the
+    // result comes back there too, and the outcome is told in the same order as before.
+    runMaintenance(this, records, 0, [this, remembered](std::exception_ptr maintenanceError) {
+        platform::runGuarded([&] {
+            if (!maintenanceError)
+                platform::showMessage(
+                    QStringLiteral("Database maintenance completed successfully."));
+            const auto finish = [this, maintenanceError](std::exception_ptr reopenError) {
+                platform::runGuarded([&] {
+                    DM->FDQuery1->EnableControls();
+                    StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
+                    if (maintenanceError)
+                        std::rethrow_exception(maintenanceError);
+                    if (reopenError && !platform::isInterrupted(reopenError))
+                        std::rethrow_exception(reopenError);
+                });
+            };
+            try {
+                remembered.restoreTo(DM->FDQuery1);
+                DM->FDQuery1->openInBackground(this, [this, finish](std::exception_ptr error) {
+                    if (!error) {
+                        try {
+                            if (RecordID != -1 &&
+                                DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID) &&
+                                CardPanel1->ActiveCard() == SearchCard)
+                                cxGrid1->setFocus();
+                        } catch (...) {
+                            error = std::current_exception();
+                        }
+                    }
+                    finish(error);
+                });
+            } catch (...) {
+                finish(std::current_exception());
+            }
+        });
+    });
 }

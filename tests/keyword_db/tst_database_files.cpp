@@ -39,6 +39,7 @@ void saveAs() {
 }
 void maintain() {
     Form1->dxBarLargeButton10->click();
+    ProgramFixture::waitForRecords();
 }
 
 QString placeholder(const ProgramFixture& program) {
@@ -409,6 +410,32 @@ private slots:
         QCOMPARE(ProgramFixture::queryColumn(driver::databasePath(program),
                                              QStringLiteral("SELECT tbl FROM sqlite_stat1")),
                  QStringList{"TblTags"});
+    }
+
+    // The statements and the listing after them run on the worker while the window goes on.
+    void maintenanceRunsOnAWorker() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                              QStringLiteral("k"));
+        driver::startWith(program, records);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+        DM->FDQuery1->setBackgroundPace(20);
+        Form1->dxBarLargeButton10->click();
+        QVERIFY(DM->FDQuery1->isBusy());
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Database maintenance..."));
+        int turnsWhileBusy = 0;
+        for (; DM->FDQuery1->isBusy() && turnsWhileBusy < 100000; ++turnsWhileBusy)
+            QCoreApplication::processEvents();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kDone});
+        QCOMPARE(driver::currentId(), 150);
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("200"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready ..."));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 
     // The search in force comes back with its values, so the same hits are listed.
