@@ -234,9 +234,22 @@ void TForm1::DeleteRecordClick() {
             query->EnableControls();
         }
     };
-    const auto resumeOnFailure = [resume](std::exception_ptr error) {
-        if (error)
-            resume(error);
+    // A search that takes the listing's place leaves it unread; whether nothing is left is
+    // then asked of the group list, which the database gives.
+    const auto resumeOnFailure = [this, resume](std::exception_ptr error) {
+        if (!error)
+            return;
+        resume(error);
+        if (platform::isInterrupted(error))
+            platform::runGuarded([this] {
+                platform::Query* groups = DM->FDQueryGroups;
+                if (groups->Active())
+                    groups->Refresh();
+                else
+                    groups->Open();
+                if (groups->IsEmpty())
+                    PopuniGroupCombo(GroupCombo);
+            });
     };
     try {
         RecordID = currentId(query);

@@ -661,6 +661,27 @@ private slots:
                  QStringList{"New group"});
     }
 
+    // The last record deleted while a search takes the place of the listing: nothing is left,
+    // so the group list is emptied all the same.
+    void searchDuringTheLastDeleteEmptiesTheGroups() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Only", "one", "x")});
+        QCOMPARE(driver::comboItems(), QStringList{"Only"});
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 1));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        DM->FDQuery1->setBackgroundPace(5);
+        Form1->DeleteRecord->trigger();
+        for (int turns = 0; !column(program, "Title").isEmpty() && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        QVERIFY(DM->FDQuery1->isBusy());
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("one"));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(driver::resultColumn("Title"), QStringList{});
+        QCOMPARE(driver::comboItems(), QStringList{});
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
+    }
+
     void cancel_data() {
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QString>("captionAfter");
