@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,30 @@ void removePlaceholder() {
     QFile::remove(placeholder);
 }
 
+// Runs the maintenance statements on the worker one after the other, from `next` on; `done`
+// follows the last of them, or the first that fails.
+void runMaintenance(QObject* context, platform::Query* records, std::size_t next,
+                    std::function<void(std::exception_ptr)> done) {
+    static const char* const statements[] = {"ANALYZE;", "REINDEX;", "VACUUM;"};
+    if (next == std::size(statements)) {
+        done(nullptr);
+        return;
+    }
+    try {
+        records->setSQL(QString::fromLatin1(statements[next]));
+        records->execInBackground(context,
+                                  [context, records, next, done](std::exception_ptr error) {
+                                      if (error) {
+                                          done(error);
+                                          return;
+                                      }
+                                      runMaintenance(context, records, next + 1, done);
+                                  });
+    } catch (...) {
+        done(std::current_exception());
+    }
+}
+
 // The open database as the user sees it: the file, the listing with its current record, and
 // whether the group list was open.
 struct OpenDatabase {
@@ -73,30 +99,61 @@ struct OpenDatabase {
         return open;
     }
 
-    // Connects to the file again and brings back what was shown. The failure that made us
-    // come back is the one to report, so a failure here only leaves less shown.
-    void reopen(platform::Connection* connection, platform::Query* records, platform::Query* groups,
-                const std::function<void()>& refillGroupList) const {
+    // Connects to the file again and brings back what was shown; the listing is read on a
+    // worker, as Open reads it, and `then` follows once it is shown (or a search took its
+    // place). The failure that made us come back is the one to report, so a failure here only
+    // leaves less shown.
+    void reopen(QObject* context, platform::Connection* connection, platform::Query* records,
+                platform::Query* groups, std::function<void()> refillGroupList,
+                std::function<void()> then) const {
         records->DisableControls();
-        ControlsResumed resume(records);
-        connection->Close();
-        connection->setDatabase(path);
-        listing.restoreTo(records);
-        if (path.isEmpty())
-            return;
+        const auto resumed = std::make_shared<bool>(false);
+        const bool refill = groupsOpen;
+        const auto finish = [records, groups, refill, refillGroupList, then, resumed] {
+            if (refill) {
+                try {
+                    groups->Open();
+                    refillGroupList();
+                } catch (const std::exception&) {
+                }
+            }
+            if (!*resumed) {
+                *resumed = true;
+                records->EnableControls();
+            }
+            if (then)
+                then();
+        };
         try {
+            connection->Close();
+            connection->setDatabase(path);
+            listing.restoreTo(records);
+            if (path.isEmpty()) {
+                if (!*resumed) {
+                    *resumed = true;
+                    records->EnableControls();
+                }
+                if (then)
+                    then();
+                return;
+            }
             connection->Open();
             if (listingOpen) {
-                records->Open();
-                if (currentId != -1)
-                    records->Locate(QStringLiteral("ID"), currentId);
-            }
-            if (groupsOpen) {
-                groups->Open();
-                refillGroupList();
+                const qint64 id = currentId;
+                records->openInBackground(context, [records, id, finish](std::exception_ptr error) {
+                    if (!error && id != -1) {
+                        try {
+                            records->Locate(QStringLiteral("ID"), id);
+                        } catch (const std::exception&) {
+                        }
+                    }
+                    finish();
+                });
+                return;
             }
         } catch (const std::exception&) {
         }
+        finish();
     }
 };
 } // namespace
@@ -120,9 +177,12 @@ void TForm1::dxBarButton2Click() {
     const OpenDatabase previous = OpenDatabase::of(connection, records, DM->FDQueryGroups);
     // A file that cannot be the keyword database must not stay the open one: the close would
     // store it and the next start would fail on it. The error is still shown.
-    const auto fallBack = [this, previous] {
-        previous.reopen(DM->FDConnection1, DM->FDQuery1, DM->FDQueryGroups,
-                        [this] { PopuniGroupCombo(GroupCombo); });
+    // The error is told once the previous database is shown again.
+    const auto fallBack = [this, previous](std::exception_ptr error) {
+        previous.reopen(
+            this, DM->FDConnection1, DM->FDQuery1, DM->FDQueryGroups,
+            [this] { PopuniGroupCombo(GroupCombo); },
+            [error] { platform::runGuarded([&] { std::rethrow_exception(error); }); });
     };
     try {
         records->DisableControls();
@@ -143,16 +203,15 @@ void TForm1::dxBarButton2Click() {
                     DM->FDQueryGroups->Open();
                     PopuniGroupCombo(GroupCombo);
                 } catch (...) {
-                    fallBack();
-                    throw;
+                    fallBack(std::current_exception());
+                    return;
                 }
                 StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(path));
                 removePlaceholder();
             });
         });
     } catch (...) {
-        fallBack();
-        throw;
+        fallBack(std::current_exception());
     }
 }
 
@@ -175,26 +234,35 @@ void TForm1::dxBarButton3Click() {
     const QString target = chosen.first();
 
     records->DisableControls();
-    ControlsResumed resume(records);
-    // Copied while disconnected, so the copy is a complete file. An existing file, the open
-    // database itself included, is never replaced.
-    connection->Close();
-    QString failure;
-    if (QFileInfo::exists(target)) {
-        failure = QStringLiteral("The specified file already exists");
-    } else {
-        QFile file(source);
-        if (!file.copy(target))
-            failure = file.errorString();
-    }
-    if (!failure.isEmpty())
-        platform::showMessage(QStringLiteral("Error copying file: ") + failure);
+    {
+        ControlsResumed resume(records);
+        // Copied while disconnected, so the copy is a complete file. An existing file, the open
+        // database itself included, is never replaced.
+        connection->Close();
+        QString failure;
+        if (QFileInfo::exists(target)) {
+            failure = QStringLiteral("The specified file already exists");
+        } else {
+            QFile file(source);
+            if (!file.copy(target))
+                failure = file.errorString();
+        }
+        if (!failure.isEmpty())
+            platform::showMessage(QStringLiteral("Error copying file: ") + failure);
 
-    connection->setDatabase(source);
-    connection->Open();
-    records->setSQL(statement);
-    records->Open();
-    DM->FDQueryGroups->Open();
+        connection->setDatabase(source);
+        connection->Open();
+        records->setSQL(statement);
+    }
+    // The listing is read on the worker, as Open reads it; a search given meanwhile takes
+    // its place.
+    records->openInBackground(this, [](std::exception_ptr error) {
+        platform::runGuarded([&] {
+            if (error && !platform::isInterrupted(error))
+                std::rethrow_exception(error);
+            DM->FDQueryGroups->Open();
+        });
+    });
 }
 
 void TForm1::dxBarLargeButton10Click() {
@@ -215,31 +283,41 @@ void TForm1::dxBarLargeButton10Click() {
 
     showActivity(QStringLiteral("Database maintenance..."));
     records->DisableControls();
-    std::exception_ptr maintenanceError;
-    try {
-        for (const char* statement : {"ANALYZE;", "REINDEX;", "VACUUM;"}) {
-            records->setSQL(QString::fromLatin1(statement));
-            records->ExecSQL();
-        }
-        platform::showMessage(QStringLiteral("Database maintenance completed successfully."));
-    } catch (...) {
-        maintenanceError = std::current_exception();
-    }
-
-    std::exception_ptr reopenError;
-    try {
-        remembered.restoreTo(records);
-        records->Open();
-        if (RecordID != -1 && records->Locate(QStringLiteral("ID"), RecordID) &&
-            CardPanel1->ActiveCard() == SearchCard)
-            cxGrid1->setFocus();
-    } catch (...) {
-        reopenError = std::current_exception();
-    }
-    records->EnableControls();
-    StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
-    if (maintenanceError)
-        std::rethrow_exception(maintenanceError);
-    if (reopenError)
-        std::rethrow_exception(reopenError);
+    // The statements run on the worker, the rewrite of a large file taking long; then the
+    // result comes back there too, and the outcome is told in the same order as before.
+    runMaintenance(this, records, 0, [this, remembered](std::exception_ptr maintenanceError) {
+        platform::runGuarded([&] {
+            if (!maintenanceError)
+                platform::showMessage(
+                    QStringLiteral("Database maintenance completed successfully."));
+            const auto finish = [this, maintenanceError](std::exception_ptr reopenError) {
+                platform::runGuarded([&] {
+                    DM->FDQuery1->EnableControls();
+                    StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready ..."));
+                    if (maintenanceError)
+                        std::rethrow_exception(maintenanceError);
+                    if (reopenError && !platform::isInterrupted(reopenError))
+                        std::rethrow_exception(reopenError);
+                });
+            };
+            try {
+                remembered.restoreTo(DM->FDQuery1);
+                DM->FDQuery1->openInBackground(this, [this, finish](std::exception_ptr error) {
+                    if (!error) {
+                        try {
+                            if (RecordID != -1 &&
+                                DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID) &&
+                                CardPanel1->ActiveCard() == SearchCard)
+                                cxGrid1->setFocus();
+                        } catch (...) {
+                            error = std::current_exception();
+                        }
+                    }
+                    finish(error);
+                });
+            } catch (...) {
+                finish(std::current_exception());
+            }
+        });
+    });
 }

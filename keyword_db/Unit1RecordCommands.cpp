@@ -169,12 +169,15 @@ void TForm1::insertStored() {
     showStoredRecord();
 
     query->setSQL(QString::fromLatin1(sql::ListingAfterInsert));
-    recordsInBackground(false, [this, newId] {
-        DM->FDQuery1->Locate(QStringLiteral("ID"), newId);
-        // A group typed for the first time is listed from now on; taken from the listing
-        // just read.
-        PopuniGroupCombo(GroupCombo);
-    });
+    // A group typed for the first time is listed from now on, also when a search takes the
+    // listing's place before it is read: the group list comes from the database, not from
+    // the listing.
+    recordsInBackground(
+        false, [newId] { DM->FDQuery1->Locate(QStringLiteral("ID"), newId); },
+        [this](std::exception_ptr error) {
+            if (!error || platform::isInterrupted(error))
+                PopuniGroupCombo(GroupCombo);
+        });
 }
 
 // The stored record is the current row of the search card; the focus follows it there.
@@ -231,9 +234,22 @@ void TForm1::DeleteRecordClick() {
             query->EnableControls();
         }
     };
-    const auto resumeOnFailure = [resume](std::exception_ptr error) {
-        if (error)
-            resume(error);
+    // A search that takes the listing's place leaves it unread; whether nothing is left is
+    // then asked of the group list, which the database gives.
+    const auto resumeOnFailure = [this, resume](std::exception_ptr error) {
+        if (!error)
+            return;
+        resume(error);
+        if (platform::isInterrupted(error))
+            platform::runGuarded([this] {
+                platform::Query* groups = DM->FDQueryGroups;
+                if (groups->Active())
+                    groups->Refresh();
+                else
+                    groups->Open();
+                if (groups->IsEmpty())
+                    PopuniGroupCombo(GroupCombo);
+            });
     };
     try {
         RecordID = currentId(query);

@@ -39,6 +39,7 @@ void saveAs() {
 }
 void maintain() {
     Form1->dxBarLargeButton10->click();
+    ProgramFixture::waitForRecords();
 }
 
 QString placeholder(const ProgramFixture& program) {
@@ -218,6 +219,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(placeholder(program)));
     }
 
+    // The previous database comes back the way Open reads one: its listing on a worker while
+    // the window goes on, the error told once it is shown again with its current record.
+    void fallBackReadsTheListingOnAWorker() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << record(QStringLiteral("Group %1").arg(i % 2),
+                              QStringLiteral("Batch %1").arg(i), QStringLiteral("k"));
+        driver::startWith(program, records);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+        program.folder.write(QStringLiteral("DB/Notes.db"),
+                             QByteArray("just some notes\n").repeated(200));
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/Notes.db")));
+        // The worker cannot end a statement unless the window's thread turns.
+        DM->FDQuery1->setBackgroundPace(20);
+        Form1->dxBarButton2->trigger();
+        const QString previous = driver::databasePath(program);
+        for (int turns = 0;
+             !(DM->FDConnection1->database() == previous && DM->FDQuery1->isBusy()) &&
+             turns < 100000;
+             ++turns)
+            QCoreApplication::processEvents();
+        QVERIFY(DM->FDQuery1->isBusy());
+        QCOMPARE(DM->FDConnection1->database(), previous);
+        QVERIFY(DM->FDQuery1->ControlsDisabled());
+        QVERIFY(program.dialogs.boxes.isEmpty());
+
+        ProgramFixture::waitForRecords();
+        const QStringList errors = program.dialogs.boxTexts(BoxKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("file is not a database")),
+                 qPrintable(errors.first()));
+        QCOMPARE(program.dialogs.boxes.size(), 1);
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("200"));
+        QCOMPARE(driver::currentId(), 150);
+        QCOMPARE(Form1->cxDBLabel1->text(), QStringLiteral("Batch 150"));
+        QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(driver::comboItems(), QStringList({"Group 0", "Group 1"}));
+    }
+
     // The file that failed to open is never the one the next start opens.
     void failedOpenIsNotCarriedIntoTheNextStart() {
         ProgramFixture program;
@@ -275,6 +317,35 @@ private slots:
         QCOMPARE(panel(TForm1::DatabasePanel), QStringLiteral("KeywordsDB.db"));
         QVERIFY(DM->FDQueryGroups->Active());
         QVERIFY(!DM->FDQuery1->ControlsDisabled());
+    }
+
+    // The source's listing comes back on the worker while the window goes on.
+    void saveAsReadsTheListingOnAWorker() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << record(QStringLiteral("Group %1").arg(i % 2),
+                              QStringLiteral("Batch %1").arg(i), QStringLiteral("k"));
+        driver::startWith(program, records);
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 1"));
+        program.dialogs.chooseNextFile(program.folder.file(QStringLiteral("DB/Copy.db")));
+        DM->FDQuery1->setBackgroundPace(20);
+        saveAs();
+        QVERIFY(DM->FDQuery1->isBusy());
+        int turnsWhileBusy = 0;
+        for (; DM->FDQuery1->isBusy() && turnsWhileBusy < 100000; ++turnsWhileBusy)
+            QCoreApplication::processEvents();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+        ProgramFixture::waitForRecords();
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("111"));
+        QCOMPARE(DM->FDQuery1->ParamByName(QStringLiteral("titleword")).asString(),
+                 QStringLiteral("%Batch 1%"));
+        QVERIFY(DM->FDQueryGroups->Active());
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QCOMPARE(ProgramFixture::queryColumn(program.folder.file(QStringLiteral("DB/Copy.db")),
+                                             QStringLiteral("SELECT count(*) FROM tblTags")),
+                 QStringList{"200"});
     }
 
     void saveAsNeverReplacesAFile_data() {
@@ -339,6 +410,32 @@ private slots:
         QCOMPARE(ProgramFixture::queryColumn(driver::databasePath(program),
                                              QStringLiteral("SELECT tbl FROM sqlite_stat1")),
                  QStringList{"TblTags"});
+    }
+
+    // The statements and the listing after them run on the worker while the window goes on.
+    void maintenanceRunsOnAWorker() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                              QStringLiteral("k"));
+        driver::startWith(program, records);
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 150));
+        DM->FDQuery1->setBackgroundPace(20);
+        Form1->dxBarLargeButton10->click();
+        QVERIFY(DM->FDQuery1->isBusy());
+        QVERIFY(program.dialogs.boxes.isEmpty());
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Database maintenance..."));
+        int turnsWhileBusy = 0;
+        for (; DM->FDQuery1->isBusy() && turnsWhileBusy < 100000; ++turnsWhileBusy)
+            QCoreApplication::processEvents();
+        QVERIFY2(turnsWhileBusy >= 10, qPrintable(QString::number(turnsWhileBusy)));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(program.dialogs.boxTexts(), QStringList{kDone});
+        QCOMPARE(driver::currentId(), 150);
+        QCOMPARE(panel(TForm1::RecordCountPanel), QStringLiteral("200"));
+        QCOMPARE(panel(TForm1::ActivityPanel), QStringLiteral("Ready ..."));
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
     }
 
     // The search in force comes back with its values, so the same hits are listed.

@@ -630,6 +630,58 @@ private slots:
         QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
     }
 
+    // A search given while a store's listing is read takes its place; the group typed for
+    // the first time is in the group list all the same.
+    void searchDuringAStoreKeepsTheNewGroupListed() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        compose(QStringLiteral("summary"), QStringLiteral("Stored"), QStringLiteral("tags"),
+                QStringLiteral("New group"));
+        DM->FDQuery1->setBackgroundPace(20);
+        Form1->Button3->click();
+        // The insert is written once the create card is left; the listing is read then.
+        for (int turns = 0; Form1->CardPanel1->ActiveCard() != Form1->SearchCard && turns < 100000;
+             ++turns)
+            QCoreApplication::processEvents();
+        QCOMPARE(Form1->CardPanel1->ActiveCard(), Form1->SearchCard);
+        QVERIFY(DM->FDQuery1->isBusy());
+        QCOMPARE(driver::comboItems(), QStringList{"G"});
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Stored"));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(driver::resultColumn("Title"), QStringList{"Stored"});
+        QCOMPARE(driver::comboItems(), QStringList({"G", "New group"}));
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
+        QCOMPARE(program.queryColumn(driver::databasePath(program),
+                                     QStringLiteral("SELECT \"Group\" FROM tblTags WHERE "
+                                                    "Title = 'Stored'")),
+                 QStringList{"New group"});
+    }
+
+    // The last record deleted while a search takes the place of the listing: nothing is left,
+    // so the group list is emptied all the same.
+    void searchDuringTheLastDeleteEmptiesTheGroups() {
+        ProgramFixture program;
+        driver::startWith(program, {driver::record("Only", "one", "x")});
+        QCOMPARE(driver::comboItems(), QStringList{"Only"});
+        QVERIFY(DM->FDQuery1->Locate(QStringLiteral("ID"), 1));
+        program.dialogs.answerNext(platform::BoxResult::Yes);
+        DM->FDQuery1->setBackgroundPace(5);
+        Form1->DeleteRecord->trigger();
+        for (int turns = 0; !column(program, "Title").isEmpty() && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        QVERIFY(DM->FDQuery1->isBusy());
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("one"));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(driver::resultColumn("Title"), QStringList{});
+        QCOMPARE(driver::comboItems(), QStringList{});
+        QVERIFY(!DM->FDQuery1->ControlsDisabled());
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
+    }
+
     void cancel_data() {
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QString>("captionAfter");
