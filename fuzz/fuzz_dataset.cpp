@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/Cp1252.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/Zip.h"
 
 #include <QDir>

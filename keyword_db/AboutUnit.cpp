@@ -1,6 +1,6 @@
 #include "keyword_db/AboutUnit.h"
 
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Http.h"
 #include "platform/LinkLabel.h"
 #include "platform/Memo.h"

@@ -7,7 +7,8 @@
 #include "platform/BackgroundWork.h"
 #include "platform/Dataset.h"
 #include "platform/ElidedLabel.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Zip.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "keyword_db/Unit1.h"
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/StatusBar.h"
 
 #include <sqlite3.h>

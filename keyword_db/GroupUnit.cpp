@@ -6,7 +6,7 @@
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/LinkLabel.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Named.h"

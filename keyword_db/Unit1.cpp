@@ -8,7 +8,7 @@
 #include "platform/Dataset.h"
 #include "platform/EditListCombo.h"
 #include "platform/ElidedLabel.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/LookAndFeel.h"
 #include "platform/Memo.h"
 #include "platform/Named.h"

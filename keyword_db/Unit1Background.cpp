@@ -6,7 +6,8 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/RememberedStatement.h"
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 
 void TForm1::recordsInBackground(bool writes, std::function<void()> then,
                                  std::function<void(std::exception_ptr)> ended) {

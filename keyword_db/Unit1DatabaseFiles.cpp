@@ -8,7 +8,8 @@
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 #include "platform/StatusBar.h"
 
 #include <QComboBox>

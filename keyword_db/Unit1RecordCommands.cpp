@@ -10,7 +10,7 @@
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 

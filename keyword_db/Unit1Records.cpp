@@ -5,7 +5,8 @@
 #include "keyword_db/DMUnit.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 #include "platform/StatusBar.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/StatusBar.h"
 
 #include <QLabel>

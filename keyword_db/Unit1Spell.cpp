@@ -2,7 +2,7 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/AppPaths.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/SpellChecker.h"

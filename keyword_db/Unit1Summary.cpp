@@ -6,7 +6,7 @@
 #include "common/TextMarks.h"
 #include "platform/ControlEvents.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 

@@ -1,6 +1,6 @@
 #include "platform/CloudAI.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/Http.h"
 
 #include <QFile>

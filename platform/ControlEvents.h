@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 
 #include <QChar>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "platform/DataSource.h"
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
 #include "platform/GridSelectionDelegate.h"
+#include "platform/HandlerGuard.h"
 #include "platform/LookAndFeel.h"
 
 #include <QApplication>

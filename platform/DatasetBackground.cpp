@@ -8,7 +8,8 @@
 // handle back within a few of its steps, and the read's rows are never shown.
 #include "platform/DatasetQuery.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "platform/DatasetEngine.h"
 #include "platform/DatasetQuery.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/RtfText.h"
 #include "platform/SqlLike.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/DatasetParam.h"
 #include "platform/DatasetRows.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 #include "platform/DatasetQuery.h"
 
 #include "platform/DatasetEngine.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "platform/DatasetQuery.h"
 
 #include "platform/DatasetEngine.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 namespace platform {
 

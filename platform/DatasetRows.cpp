@@ -1,6 +1,6 @@
 #include "platform/DatasetRows.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "platform/ImageBox.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/FileWrite.h"
 
 #include <QApplication>

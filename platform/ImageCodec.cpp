@@ -1,6 +1,6 @@
 #include "platform/ImageCodec.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/PictureDecoders.h"
 #include "platform/RowScaler.h"
 

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/FileWrite.h"
 
 #include <QFile>

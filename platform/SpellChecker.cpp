@@ -1,9 +1,10 @@
-#include "SpellChecker.h"
+#include "platform/SpellChecker.h"
 
-#include "Errors.h"
-#include "FileWrite.h"
-#include "SpellHighlighter.h"
-#include "SpellWords.h"
+#include "platform/Error.h"
+#include "platform/FileWrite.h"
+#include "platform/HandlerGuard.h"
+#include "platform/SpellHighlighter.h"
+#include "platform/SpellWords.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "SpellHighlighter.h"
+#include "platform/SpellHighlighter.h"
 
-#include "SpellChecker.h"
+#include "platform/SpellChecker.h"
 
 #include <QTextDocument>
 #include <QTextLayout>

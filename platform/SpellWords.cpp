@@ -1,4 +1,4 @@
-#include "SpellWords.h"
+#include "platform/SpellWords.h"
 
 #include <QChar>
 #include <cerrno>

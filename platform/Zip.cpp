@@ -1,7 +1,7 @@
 #include "platform/Zip.h"
 
 #include "platform/BackgroundWork.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QDir>
 #include <QFile>

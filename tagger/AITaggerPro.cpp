@@ -4,7 +4,7 @@
 
 #include "platform/CloudAI.h"
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/ImageBox.h"
 #include "platform/TableView.h"
 #include "platform/WindowFrame.h"

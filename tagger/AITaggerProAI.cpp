@@ -5,7 +5,8 @@
 #include "tagger/AITaggerPro.h"
 
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Http.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"

@@ -5,7 +5,7 @@
 
 #include "platform/ControlEvents.h"
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"

@@ -6,7 +6,7 @@
 #include "common/SummaryBlock.h"
 #include "common/TextMarks.h"
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Memo.h"
 #include "platform/RichEdit.h"
 #include "platform/TableView.h"

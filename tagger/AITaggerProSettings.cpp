@@ -7,7 +7,7 @@
 #include "common/SettingsKeys.h"
 #include "platform/CloudAI.h"
 #include "platform/EditListCombo.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageBox.h"
 #include "platform/IniFile.h"
 #include "platform/Memo.h"

@@ -3,7 +3,7 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageBox.h"
 #include "platform/StatusBar.h"
 #include "tagger/UploadImage.h"

@@ -1,6 +1,6 @@
 #include "tagger/AIVidTagger.h"
 
-#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

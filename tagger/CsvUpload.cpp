@@ -1,6 +1,6 @@
 #include "tagger/CsvUpload.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/TextFile.h"
 #include "tagger/Categories.h"

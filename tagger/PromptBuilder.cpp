@@ -2,7 +2,7 @@
 #include "common/AppPaths.h"
 #include "common/TextMarks.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "tagger/Thumbnail.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageCodec.h"
 
 #include <QDir>

@@ -6,7 +6,8 @@
 #include "keyword_db/Unit1.h"
 #include "platform/DBGrid.h"
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 #include "platform/RichEdit.h"
 #include "platform/StatusBar.h"
 

@@ -4,7 +4,7 @@
 #include "FakeTls.h"
 #include "TestFolder.h"
 #include "platform/CloudAI.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include <QBuffer>
 #include <QFile>

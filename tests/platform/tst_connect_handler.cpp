@@ -1,6 +1,7 @@
 // A handler connected with connectHandler runs the way the event loop runs one: an error that
 // escapes it reaches the default error box, and the handlers connected after it still run.
-#include "platform/Errors.h"
+#include "platform/Error.h"
+#include "platform/HandlerGuard.h"
 
 #include "ScriptedDialogs.h"
 

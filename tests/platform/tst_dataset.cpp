@@ -1,5 +1,4 @@
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
 
 #include "DatasetFixture.h"
 

@@ -3,7 +3,7 @@
 // write is whole, and the connection serves the next statement at once.
 
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include "DatasetFixture.h"
 

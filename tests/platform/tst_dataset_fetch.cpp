@@ -2,7 +2,7 @@
 // summary from the file when it is asked for. Proved from outside: a second connection changes
 // the file after the listing is open, and what the query then reports shows what it held.
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 
 #include "DatasetFixture.h"
 #include "keyword_db/DMUnit.h"

@@ -2,7 +2,6 @@
 // another process holds locked, and files whose schema cannot be trusted.
 
 #include "platform/Dataset.h"
-#include "platform/Errors.h"
 
 #include "DatasetFixture.h"
 

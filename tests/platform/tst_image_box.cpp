@@ -1,7 +1,7 @@
 // The picture box: holds the bytes it was given, shows what they decode to, writes them back.
 #include "TestFolder.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageBox.h"
 
 #include <QBuffer>

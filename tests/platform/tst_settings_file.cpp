@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 
 #include "support/TestFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/SpellChecker.h"
 #include "platform/SpellWords.h"

@@ -3,7 +3,7 @@
 #include "ZipInspect.h"
 
 #include "platform/BackgroundWork.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/Zip.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "HostilePictures.h"
 #include "TaggerDriver.h"
 
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageBox.h"
 #include "platform/Memo.h"
 #include "platform/ProgressBar.h"

@@ -4,7 +4,7 @@
 #include "TestFolder.h"
 
 #include "keyword_db/Unit1.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "tagger/AITaggerPro.h"
 #include "tagger/Categories.h"
 #include "tagger/PromptBuilder.h"

@@ -8,7 +8,7 @@
 #include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
 #include "platform/ElidedLabel.h"
-#include "platform/Errors.h"
+#include "platform/Error.h"
 #include "platform/ImageBox.h"
 #include "platform/StatusBar.h"
 #include "tagger/AITaggerPro.h"

@@ -1,6 +1,4 @@
-#include "platform/Errors.h"
-
-#include "platform/Dialogs.h"
+#include "platform/Error.h"
 
 namespace platform {
 
@@ -25,18 +23,6 @@ QString errorText(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Error*>(&e))
         return own->message();
     return QString::fromLocal8Bit(e.what());
-}
-
-bool runGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& e) {
-        showError(errorText(e));
-    } catch (...) {
-        showError(QStringLiteral("Unknown error"));
-    }
-    return false;
 }
 
 } // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/HandlerGuard.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+namespace platform {
+
+bool runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        showError(errorText(e));
+    } catch (...) {
+        showError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace platform
