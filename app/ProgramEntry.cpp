@@ -3,7 +3,7 @@
 #include "app/Windows.h"
 #include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
-#include "platform/LookAndFeel.h"
+#include "platform/widgets/LookAndFeel.h"
 
 #include <QApplication>
 

@@ -21,7 +21,7 @@
 #include "LatencyProbe.h"
 #include "Paired.h"
 
-#include "platform/CloudAI.h"
+#include "platform/network/CloudAI.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -38,11 +38,11 @@
 #include "keyword_db/BackupUnit.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/ImageCodec.h"
-#include "platform/SpellChecker.h"
-#include "platform/Zip.h"
+#include "platform/core/Dialogs.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/files/Zip.h"
+#include "platform/pictures/ImageCodec.h"
+#include "platform/spelling/SpellChecker.h"
 
 #include <QAction>
 #include <QApplication>

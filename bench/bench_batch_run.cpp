@@ -21,7 +21,7 @@
 #include "Paired.h"
 #include "ProgramFixture.h"
 
-#include "platform/TableView.h"
+#include "platform/widgets/TableView.h"
 #include "tagger/AITaggerPro.h"
 #include "tagger/BatchList.h"
 #include "tagger/UploadImage.h"

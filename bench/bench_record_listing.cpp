@@ -24,12 +24,12 @@
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/LookAndFeel.h"
-#include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
-#include "platform/StatusBar.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/widgets/LookAndFeel.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -24,11 +24,11 @@
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/CardPanel.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
+#include "platform/core/Dialogs.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/widgets/CardPanel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,8 +19,8 @@
 #include "Paired.h"
 #include "SampleText.h"
 
-#include "platform/RichEdit.h"
-#include "platform/Rtf.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QApplication>
 #include <QFile>

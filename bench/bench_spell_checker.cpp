@@ -31,8 +31,8 @@
 #include "SampleText.h"
 
 #include "common/AppPaths.h"
-#include "platform/SpellChecker.h"
-#include "platform/SpellWords.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/spelling/SpellWords.h"
 
 #include <QApplication>
 #include <QDir>

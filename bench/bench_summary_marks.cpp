@@ -23,11 +23,11 @@
 #include "app/Windows.h"
 #include "common/AppPaths.h"
 #include "keyword_db/Unit1.h"
-#include "platform/CardPanel.h"
-#include "platform/Dialogs.h"
-#include "platform/LookAndFeel.h"
-#include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
+#include "platform/core/Dialogs.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/LookAndFeel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -21,7 +21,7 @@
 #include "Paired.h"
 #include "SampleText.h"
 
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "tagger/WordLists.h"
 
 #include <QCoreApplication>

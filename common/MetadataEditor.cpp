@@ -1,9 +1,9 @@
 #include "common/MetadataEditor.h"
 
 #include "common/TextMarks.h"
-#include "platform/ControlEvents.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ControlEvents.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "common/SettingsKeys.h"
 
 #include "common/AppPaths.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 namespace common {
 

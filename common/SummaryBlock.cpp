@@ -1,7 +1,7 @@
 #include "common/SummaryBlock.h"
 
 #include "common/TextMarks.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "common/TextMarks.h"
 
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "platform/Rtf.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Dataset.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QFile>
 #include <QTemporaryDir>

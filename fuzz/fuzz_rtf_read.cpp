@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Rtf.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QTextDocument>
 

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Rtf.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/Error.h"
+#include "platform/files/IniFile.h"
 
 #include <QDir>
 #include <QFile>

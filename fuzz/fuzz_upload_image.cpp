@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/ImageCodec.h"
+#include "platform/pictures/ImageCodec.h"
 #include "tagger/UploadImage.h"
 
 #include <QBuffer>

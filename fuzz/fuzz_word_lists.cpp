@@ -9,7 +9,7 @@
 
 #include "common/AppPaths.h"
 #include "common/TextMarks.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "tagger/WordLists.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Error.h"
-#include "platform/Zip.h"
+#include "platform/core/Error.h"
+#include "platform/files/Zip.h"
 
 #include <QDir>
 #include <QDirIterator>

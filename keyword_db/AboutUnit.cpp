@@ -1,11 +1,11 @@
 #include "keyword_db/AboutUnit.h"
 
-#include "platform/HandlerGuard.h"
-#include "platform/Http.h"
-#include "platform/LinkLabel.h"
-#include "platform/Memo.h"
-#include "platform/Shell.h"
-#include "platform/TextFile.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/core/Shell.h"
+#include "platform/files/TextFile.h"
+#include "platform/network/Http.h"
+#include "platform/widgets/LinkLabel.h"
+#include "platform/widgets/Memo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "common/SettingsKeys.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/BackgroundWork.h"
-#include "platform/Dataset.h"
-#include "platform/ElidedLabel.h"
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Zip.h"
+#include "platform/core/BackgroundWork.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/files/Zip.h"
+#include "platform/widgets/ElidedLabel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DialogForm.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
+#include "platform/widgets/DialogForm.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "keyword_db/DMUnit.h"
 
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
-#include "platform/Error.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Error.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <sqlite3.h>
 

@@ -3,10 +3,10 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/EditListCombo.h"
-#include "platform/HandlerGuard.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/widgets/EditListCombo.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

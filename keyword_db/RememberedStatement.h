@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QString>
 

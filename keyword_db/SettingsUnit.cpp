@@ -2,15 +2,15 @@
 
 #include "common/SettingsKeys.h"
 #include "keyword_db/Unit1.h"
-#include "platform/ColorShape.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/HandlerGuard.h"
-#include "platform/LinkLabel.h"
-#include "platform/LookAndFeel.h"
-#include "platform/Named.h"
-#include "platform/Shell.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/core/Named.h"
+#include "platform/core/Shell.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/widgets/ColorShape.h"
+#include "platform/widgets/LinkLabel.h"
+#include "platform/widgets/LookAndFeel.h"
 
 #include <QComboBox>
 #include <QGridLayout>

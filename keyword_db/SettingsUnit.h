@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogForm.h"
+#include "platform/widgets/DialogForm.h"
 
 #include <QColor>
 

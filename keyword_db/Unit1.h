@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "common/MainWindowLink.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 
 struct ShownResult;
 class QBuffer;

@@ -5,9 +5,9 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/RememberedStatement.h"
-#include "platform/Dataset.h"
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
 
 void TForm1::recordsInBackground(bool writes, std::function<void()> then,
                                  std::function<void(std::exception_ptr)> ended) {

@@ -3,9 +3,9 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/MetadataEditor.h"
-#include "platform/ControlEvents.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ControlEvents.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLabel>
 #include <QLineEdit>

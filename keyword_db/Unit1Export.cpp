@@ -5,12 +5,12 @@
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/RtfExport.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/FileWrite.h"
-#include "platform/RichEdit.h"
-#include "platform/Rtf.h"
-#include "platform/TextFile.h"
+#include "platform/core/Dialogs.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/TextFile.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/SummaryBlock.h"
-#include "platform/CardPanel.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLineEdit>
 

@@ -5,14 +5,14 @@
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/RememberedStatement.h"
-#include "platform/CardPanel.h"
-#include "platform/ControlEvents.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/HandlerGuard.h"
-#include "platform/RichEdit.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/ControlEvents.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QBuffer>

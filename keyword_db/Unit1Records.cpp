@@ -3,11 +3,11 @@
 
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
-#include "platform/Dataset.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QComboBox>
 #include <QDir>

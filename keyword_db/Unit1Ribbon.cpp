@@ -8,14 +8,14 @@
 #include "keyword_db/GroupUnit.h"
 #include "keyword_db/RibbonIcons.h"
 #include "keyword_db/SettingsUnit.h"
-#include "platform/CardPanel.h"
-#include "platform/Dialogs.h"
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
-#include "platform/IniFile.h"
-#include "platform/Ribbon.h"
-#include "platform/Shell.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/core/Shell.h"
+#include "platform/files/IniFile.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,9 +4,9 @@
 
 #include "common/TextMarks.h"
 #include "keyword_db/DMUnit.h"
-#include "platform/Dataset.h"
-#include "platform/HandlerGuard.h"
-#include "platform/StatusBar.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QLabel>
 #include <QLineEdit>

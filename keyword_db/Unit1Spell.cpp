@@ -2,10 +2,10 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/AppPaths.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/widgets/Memo.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 
 #include "common/SummaryBlock.h"
 #include "common/TextMarks.h"
-#include "platform/ControlEvents.h"
-#include "platform/Dialogs.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ControlEvents.h"
+#include "platform/widgets/Memo.h"
 
 #include <QComboBox>
 #include <QLabel>

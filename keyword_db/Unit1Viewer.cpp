@@ -3,8 +3,8 @@
 #include "keyword_db/Unit1.h"
 
 #include "common/TextMarks.h"
-#include "platform/ControlEvents.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ControlEvents.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,12 +2,12 @@
 // what happens when it is created, shown and closed.
 #include "tagger/AITaggerPro.h"
 
-#include "platform/CloudAI.h"
-#include "platform/EditListCombo.h"
-#include "platform/HandlerGuard.h"
-#include "platform/ImageBox.h"
-#include "platform/TableView.h"
-#include "platform/WindowFrame.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/core/WindowFrame.h"
+#include "platform/network/CloudAI.h"
+#include "platform/widgets/EditListCombo.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/TableView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CloudAI.h"
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
+#include "platform/network/CloudAI.h"
 #include "tagger/TaggerLayout.h"
 
 #include <QImage>

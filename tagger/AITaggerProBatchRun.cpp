@@ -3,12 +3,12 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
-#include "platform/Http.h"
-#include "platform/ImageBox.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
-#include "platform/StatusBar.h"
-#include "platform/TableView.h"
+#include "platform/network/Http.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/TableView.h"
 #include "tagger/BatchList.h"
 
 #include <QComboBox>

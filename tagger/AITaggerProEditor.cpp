@@ -4,8 +4,8 @@
 
 #include "common/MainWindowLink.h"
 #include "common/MetadataEditor.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLabel>
 #include <QLineEdit>

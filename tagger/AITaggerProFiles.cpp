@@ -2,7 +2,7 @@
 // the batch list, and the editor of the Getty word lists.
 #include "tagger/AITaggerPro.h"
 
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 #include "tagger/BatchList.h"
 #include "tagger/CsvUpload.h"
 #include "tagger/DictEditUnit.h"

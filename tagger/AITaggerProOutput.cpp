@@ -5,11 +5,11 @@
 #include "common/MainWindowLink.h"
 #include "common/SummaryBlock.h"
 #include "common/TextMarks.h"
-#include "platform/EditListCombo.h"
-#include "platform/HandlerGuard.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
-#include "platform/TableView.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/EditListCombo.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/TableView.h"
 #include "tagger/BatchList.h"
 
 #include <QAction>

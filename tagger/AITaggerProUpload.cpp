@@ -3,9 +3,9 @@
 #include "tagger/AITaggerPro.h"
 
 #include "common/AppPaths.h"
-#include "platform/Error.h"
-#include "platform/ImageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/StatusBar.h"
 #include "tagger/UploadImage.h"
 
 #include <QComboBox>

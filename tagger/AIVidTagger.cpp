@@ -1,6 +1,6 @@
 #include "tagger/AIVidTagger.h"
 
-#include "platform/HandlerGuard.h"
+#include "platform/core/HandlerGuard.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

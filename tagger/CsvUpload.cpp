@@ -1,8 +1,8 @@
 #include "tagger/CsvUpload.h"
 
-#include "platform/Error.h"
-#include "platform/FileWrite.h"
-#include "platform/TextFile.h"
+#include "platform/core/Error.h"
+#include "platform/files/FileWrite.h"
+#include "platform/files/TextFile.h"
 #include "tagger/Categories.h"
 
 #include <QDir>

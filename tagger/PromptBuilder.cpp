@@ -2,8 +2,8 @@
 #include "common/AppPaths.h"
 #include "common/TextMarks.h"
 
-#include "platform/Error.h"
-#include "platform/TextFile.h"
+#include "platform/core/Error.h"
+#include "platform/files/TextFile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "tagger/Thumbnail.h"
 
-#include "platform/Error.h"
-#include "platform/ImageCodec.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/ImageCodec.h"
 
 #include <QDir>
 #include <QImageReader>

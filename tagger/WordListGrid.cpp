@@ -1,7 +1,7 @@
 #include "tagger/WordListGrid.h"
 
-#include "platform/LookAndFeel.h"
-#include "platform/RowSelection.h"
+#include "platform/widgets/LookAndFeel.h"
+#include "platform/widgets/RowSelection.h"
 #include "tagger/WordLists.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The batch summary's writer and its blocks, on a document of their own and bound to an
 // editor: lines, separators, bold titles and category lines.
 #include "common/SummaryBlock.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 #include "support/RichTextProbe.h"
 
 #include <QTest>

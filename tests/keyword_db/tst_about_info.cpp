@@ -4,8 +4,8 @@
 #include "RecordingShell.h"
 
 #include "keyword_db/AboutUnit.h"
-#include "platform/LinkLabel.h"
-#include "platform/Memo.h"
+#include "platform/widgets/LinkLabel.h"
+#include "platform/widgets/Memo.h"
 
 #include <QLabel>
 #include <QPushButton>

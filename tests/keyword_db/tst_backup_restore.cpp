@@ -6,10 +6,10 @@
 #include "keyword_db/BackupUnit.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/BackgroundWork.h"
-#include "platform/Dataset.h"
-#include "platform/StatusBar.h"
-#include "platform/Zip.h"
+#include "platform/core/BackgroundWork.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/files/Zip.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "RecordDriver.h"
 
 #include "keyword_db/BackupUnit.h"
-#include "platform/CardPanel.h"
-#include "platform/DBGrid.h"
-#include "platform/Ribbon.h"
-#include "platform/RichEdit.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
 
 #include <QAction>
 #include <QDir>

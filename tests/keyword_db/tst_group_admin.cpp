@@ -4,8 +4,8 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/GroupUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
-#include "platform/StatusBar.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "ChildRun.h"
 #include "RecordDriver.h"
 
-#include "platform/CardPanel.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 #include "RecordDriver.h"
 #include "RichTextProbe.h"
 
-#include "platform/CardPanel.h"
-#include "platform/DBGrid.h"
-#include "platform/Memo.h"
-#include "platform/RibbonButton.h"
-#include "platform/RichEdit.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ribbon/RibbonButton.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/Memo.h"
 
 #include <QAction>
 #include <QBuffer>

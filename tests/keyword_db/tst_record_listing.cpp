@@ -5,11 +5,11 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/RichEdit.h"
-#include "platform/SpellChecker.h"
-#include "platform/StatusBar.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QLabel>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "RecordDriver.h"
 #include "RichTextProbe.h"
 
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

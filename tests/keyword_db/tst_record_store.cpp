@@ -4,12 +4,12 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
-#include "platform/RichEdit.h"
-#include "platform/StatusBar.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QComboBox>
 #include <QDir>

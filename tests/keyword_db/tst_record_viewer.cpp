@@ -5,11 +5,11 @@
 
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/CardPanel.h"
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/ElidedLabel.h"
-#include "platform/RichEdit.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/ElidedLabel.h"
 
 #include <QApplication>
 #include <QClipboard>

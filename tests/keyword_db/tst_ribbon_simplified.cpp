@@ -3,7 +3,7 @@
 #include "ProgramFixture.h"
 
 #include "keyword_db/Unit1.h"
-#include "platform/Ribbon.h"
+#include "platform/ribbon/Ribbon.h"
 
 #include <QTest>
 

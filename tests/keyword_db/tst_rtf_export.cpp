@@ -3,9 +3,9 @@
 #include "RichTextProbe.h"
 
 #include "keyword_db/RtfExport.h"
-#include "platform/CardPanel.h"
-#include "platform/RichEdit.h"
-#include "platform/Rtf.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/widgets/CardPanel.h"
 
 #include <QAction>
 #include <QDir>

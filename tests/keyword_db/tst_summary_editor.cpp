@@ -4,9 +4,9 @@
 #include "RichTextProbe.h"
 
 #include "keyword_db/Unit1.h"
-#include "platform/CardPanel.h"
-#include "platform/Memo.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/CardPanel.h"
+#include "platform/widgets/Memo.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "RichTextProbe.h"
 
 #include "common/TextMarks.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 using driver::panel;
 using driver::record;

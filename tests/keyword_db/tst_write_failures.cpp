@@ -6,9 +6,9 @@
 #include "common/AppPaths.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
-#include "platform/FileWrite.h"
-#include "platform/RichEdit.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/files/FileWrite.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "FakeGemini.h"
 #include "FakeTls.h"
 #include "TestFolder.h"
-#include "platform/CloudAI.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
+#include "platform/network/CloudAI.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // A handler connected with connectHandler runs the way the event loop runs one: an error that
 // escapes it reaches the default error box, and the handlers connected after it still run.
-#include "platform/Error.h"
-#include "platform/HandlerGuard.h"
+#include "platform/core/Error.h"
+#include "platform/core/HandlerGuard.h"
 
 #include "ScriptedDialogs.h"
 

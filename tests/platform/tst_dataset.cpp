@@ -1,4 +1,4 @@
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include "DatasetFixture.h"
 

@@ -2,8 +2,8 @@
 // waits for. Either way nothing is left half done: no rows of a stopped read are shown, a
 // write is whole, and the connection serves the next statement at once.
 
-#include "platform/Dataset.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
+#include "platform/dataset/Dataset.h"
 
 #include "DatasetFixture.h"
 

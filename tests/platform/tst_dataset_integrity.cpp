@@ -1,7 +1,7 @@
 // The dataset under files it did not make: tables without a key of their own, a database that
 // another process holds locked, and files whose schema cannot be trusted.
 
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include "DatasetFixture.h"
 

@@ -1,6 +1,6 @@
-#include "platform/DBGrid.h"
-#include "platform/DataSource.h"
-#include "platform/Dataset.h"
+#include "platform/dataset/DataSource.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/grid/DBGrid.h"
 
 #include "DatasetFixture.h"
 

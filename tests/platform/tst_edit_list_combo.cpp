@@ -1,5 +1,5 @@
 // A combo box that also takes typed text: its item index follows the text.
-#include "platform/EditListCombo.h"
+#include "platform/widgets/EditListCombo.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

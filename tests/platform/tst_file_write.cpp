@@ -2,7 +2,7 @@
 // piece, at the flush, and on a real disk that fills up.
 #include "TestFolder.h"
 
-#include "platform/FileWrite.h"
+#include "platform/files/FileWrite.h"
 
 #include <QDir>
 #include <QFile>

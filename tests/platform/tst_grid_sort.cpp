@@ -1,9 +1,9 @@
 // The grid's sorting layer orders rows the way a case-insensitive QString comparison does,
 // with empty cells first and equal values in the engine's order, and keeps views on the same
 // rows when the order changes.
-#include "platform/DBGrid.h"
-#include "platform/Dataset.h"
-#include "platform/DatasetRows.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRows.h"
+#include "platform/grid/DBGrid.h"
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>

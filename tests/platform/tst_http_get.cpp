@@ -1,7 +1,7 @@
 // One HTTP GET against a server on 127.0.0.1: what its answer reports, the one rule that tells
 // an answer from none, and what deleting it does to a transfer under way.
 #include "FakeHttpServer.h"
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 
 #include <QNetworkRequest>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The picture box: holds the bytes it was given, shows what they decode to, writes them back.
 #include "TestFolder.h"
 
-#include "platform/Error.h"
-#include "platform/ImageBox.h"
+#include "platform/core/Error.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QBuffer>
 #include <QDir>

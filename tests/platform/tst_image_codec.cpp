@@ -1,8 +1,8 @@
 // Decoding pictures to a wanted size: the area-averaging scaler fed row by row, and every kind
 // of file the decoders meet giving the same picture.
 #include "TestFolder.h"
-#include "platform/ImageCodec.h"
-#include "platform/RowScaler.h"
+#include "platform/pictures/ImageCodec.h"
+#include "platform/pictures/RowScaler.h"
 
 #include <QBuffer>
 #include <QImageWriter>

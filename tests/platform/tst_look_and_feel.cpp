@@ -1,4 +1,4 @@
-#include "platform/LookAndFeel.h"
+#include "platform/widgets/LookAndFeel.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,5 +1,5 @@
 // The multi-line box's input cap counts a line break as two characters.
-#include "platform/Memo.h"
+#include "platform/widgets/Memo.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // Where the program's own message boxes stand: centred on the screen, not over the window
 // that is active, unless the caller gives the top-left corner of the box.
-#include "platform/Dialogs.h"
+#include "platform/core/Dialogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include "TestFolder.h"
 

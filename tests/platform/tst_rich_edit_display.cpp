@@ -1,6 +1,6 @@
 // Showing stored RTF read-only: a long summary arrives in slices but must end up exactly as if
 // it had been loaded at once, and a newer text always wins over one still on its way.
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include "PostedEvents.h"
 

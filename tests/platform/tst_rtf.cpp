@@ -1,4 +1,4 @@
-#include "platform/Rtf.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QRandomGenerator>
 #include <QTest>

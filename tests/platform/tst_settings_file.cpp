@@ -1,5 +1,5 @@
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/core/Error.h"
+#include "platform/files/IniFile.h"
 
 #include "support/TestFolder.h"
 

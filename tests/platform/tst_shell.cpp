@@ -1,6 +1,6 @@
 #include "RecordingShell.h"
 #include "TestFolder.h"
-#include "platform/Shell.h"
+#include "platform/core/Shell.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

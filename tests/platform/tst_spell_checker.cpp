@@ -1,7 +1,7 @@
-#include "platform/Error.h"
-#include "platform/FileWrite.h"
-#include "platform/SpellChecker.h"
-#include "platform/SpellWords.h"
+#include "platform/core/Error.h"
+#include "platform/files/FileWrite.h"
+#include "platform/spelling/SpellChecker.h"
+#include "platform/spelling/SpellWords.h"
 
 #include "TestFolder.h"
 

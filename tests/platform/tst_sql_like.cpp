@@ -1,6 +1,6 @@
 // The connection's LIKE: the engine's own rules, also for BLOB values.
-#include "platform/Dataset.h"
-#include "platform/SqlLike.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/SqlLike.h"
 
 #include <QTemporaryDir>
 #include <QTest>

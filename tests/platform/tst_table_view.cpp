@@ -1,6 +1,6 @@
 // The batch grid's table: cells that hold a value (an empty text too) or nothing, named
 // columns, the focused row and the image column's minimum width.
-#include "platform/TableView.h"
+#include "platform/widgets/TableView.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The grid's keyboard and mouse: double-clicks that a receiver takes over, the Delete key
 // with its question, and cell editing that ends with Enter.
 #include "ScriptedDialogs.h"
-#include "platform/TableView.h"
+#include "platform/widgets/TableView.h"
 
 #include <QApplication>
 #include <QKeyEvent>

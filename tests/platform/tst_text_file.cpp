@@ -1,7 +1,7 @@
 // Text files as lists of lines: which encoding a file is read in, and what is written.
 #include "TestFolder.h"
 
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Where a stored window position comes back when its title bar would be out of every screen's
 // reach (the window manager test shows it on one screen; here several screens side by side).
-#include "platform/WindowFrame.h"
+#include "platform/core/WindowFrame.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 #include "TestFolder.h"
 #include "ZipInspect.h"
 
-#include "platform/BackgroundWork.h"
-#include "platform/Error.h"
-#include "platform/Zip.h"
+#include "platform/core/BackgroundWork.h"
+#include "platform/core/Error.h"
+#include "platform/files/Zip.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "DatasetFixture.h"
 
 #include "keyword_db/DMUnit.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QFile>
 

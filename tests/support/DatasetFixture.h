@@ -4,7 +4,7 @@
 // folder, a database file in it with the program's table, and a connection to that file.
 
 #include "TestFolder.h"
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QByteArray>
 #include <QDate>

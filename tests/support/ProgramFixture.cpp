@@ -3,7 +3,7 @@
 #include "app/Windows.h"
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/Unit1.h"
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

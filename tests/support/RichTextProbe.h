@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QColor>
 #include <QFont>

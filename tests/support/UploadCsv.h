@@ -3,7 +3,7 @@
 // Reading the agency upload files back as spreadsheets and the agencies' importers read
 // them, and the cells they must give.
 
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "tagger/CsvUpload.h"
 
 #include <QDate>

@@ -4,11 +4,11 @@
 #include "TaggerDriver.h"
 
 #include "common/AppPaths.h"
-#include "platform/EditListCombo.h"
-#include "platform/ImageBox.h"
-#include "platform/Memo.h"
-#include "platform/ProgressBar.h"
-#include "platform/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/EditListCombo.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/ProgressBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

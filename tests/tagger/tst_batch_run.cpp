@@ -5,11 +5,11 @@
 #include "HostilePictures.h"
 #include "TaggerDriver.h"
 
-#include "platform/Error.h"
-#include "platform/ImageBox.h"
-#include "platform/Memo.h"
-#include "platform/ProgressBar.h"
-#include "platform/RichEdit.h"
+#include "platform/core/Error.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/Memo.h"
+#include "platform/widgets/ProgressBar.h"
 
 #include <QComboBox>
 #include <QFile>

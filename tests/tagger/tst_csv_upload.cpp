@@ -2,7 +2,7 @@
 #include "TestFolder.h"
 #include "UploadCsv.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 #include "tagger/Categories.h"
 #include "tagger/CsvUpload.h"
 

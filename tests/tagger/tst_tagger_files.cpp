@@ -4,8 +4,8 @@
 #include "DictEditorDriver.h"
 #include "ProgramFixture.h"
 
-#include "platform/TableView.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
+#include "platform/widgets/TableView.h"
 #include "tagger/AIAnswer.h"
 #include "tagger/AITaggerPro.h"
 #include "tagger/CsvUpload.h"

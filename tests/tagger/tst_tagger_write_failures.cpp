@@ -4,9 +4,9 @@
 #include "BatchRows.h"
 #include "DictEditorDriver.h"
 
-#include "platform/FileWrite.h"
-#include "platform/ImageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/files/FileWrite.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/StatusBar.h"
 #include "tagger/AITaggerPro.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "ChildRun.h"
 #include "HostilePictures.h"
 #include "TestFolder.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 #include "tagger/Thumbnail.h"
 
 #include <QApplication>
