@@ -78,6 +78,9 @@ check_includes() { # FOLDER-TO-CHECK-AGAINST FILES-UNDER
 }
 for top in $(tr '|' ' ' <<<"$tops"); do
     check_includes "" "$top"
+    if [ -d "tests/$top" ]; then
+        check_includes "$top" "tests/$top"
+    fi
 done
 
 # Symbols: what each library leaves undefined and another library defines outright (weak
