@@ -6,6 +6,7 @@
 #include "keyword_db/DMUnit.h"
 #include "keyword_db/RememberedStatement.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/Error.h"
 #include "platform/core/HandlerGuard.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/grid/DBGrid.h"
