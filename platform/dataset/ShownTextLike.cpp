@@ -188,56 +188,61 @@ __attribute__((target("avx2"))) inline __m256i equal(__m256i x, char c) {
     return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c));
 }
 
-// Bytes from lo to hi, as unsigned.
-__attribute__((target("avx2"))) inline __m256i within(__m256i x, unsigned char lo,
-                                                      unsigned char hi) {
-    const __m256i shifted = _mm256_sub_epi8(x, _mm256_set1_epi8(char(lo)));
-    const __m256i top = _mm256_set1_epi8(char(hi - lo));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, top), shifted);
+// A superset of the bytes that show nothing (isSilent), given the byte and the byte with 0x20
+// set: signed, control bytes and those from 0x80 on are below the blank; with 0x20 set the
+// marks and DEL are from '{' on (so are '[', ']', '^', '_', '|' and '~', which are rare in
+// text and only cost a closer look).
+__attribute__((target("avx2"))) inline __m256i maySilent(__m256i b, __m256i folded, __m256i blank,
+                                                         __m256i brace) {
+    return _mm256_or_si256(_mm256_cmpgt_epi8(blank, b),
+                           _mm256_cmpeq_epi8(_mm256_max_epu8(folded, brace), folded));
 }
 
-// Bytes that show nothing (isSilent); signed, bytes from 0x80 on are below the blank too.
-__attribute__((target("avx2"))) inline __m256i silent(__m256i b) {
-    const __m256i control =
-        _mm256_andnot_si256(equal(b, '\t'), _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), b));
-    const __m256i marks = _mm256_or_si256(_mm256_or_si256(equal(b, '\\'), equal(b, '{')),
-                                          _mm256_or_si256(equal(b, '}'), equal(b, 0x7F)));
-    return _mm256_or_si256(control, marks);
-}
-
-// Scans 32 places at a time; `place` is where the scalar scan goes on.
+// Scans 32 places at a time; `place` is where the scalar scan goes on. The masks are wider
+// than the scalar tests (each place they mark is looked at closely), but each op per place
+// counts: this pass reads every byte of every summary searched.
 __attribute__((target("avx2"))) bool scanWide(const unsigned char* p, std::size_t n,
                                               const std::string& word, std::size_t& place) {
-    const char first = char(word[0]);
     const bool one = word.size() == 1;
+    const bool two = word.size() == 2;
+    const __m256i blank = _mm256_set1_epi8(0x20);
+    const __m256i brace = _mm256_set1_epi8(0x7B);
+    const __m256i w0 = _mm256_set1_epi8(char(word[0] | 0x20));
+    const __m256i w1 = _mm256_set1_epi8(char(one ? 0 : word[1] | 0x20));
+    const __m256i w2 = _mm256_set1_epi8(char(word.size() > 2 ? word[2] | 0x20 : 0));
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i quote = _mm256_set1_epi8('\'');
+    const __m256i octalTop = _mm256_set1_epi8(char(0xF8));
+    const __m256i zero = _mm256_set1_epi8('0');
+    // The letters after a backslash that may start an escape showing ASCII: ' u a b. Their
+    // low halves differ, so one table lookup tells them (bytes from 0x80 on look up 0).
+    const __m256i escapeLetters =
+        _mm256_setr_epi8(-1, 'a', 'b', -1, -1, 'u', -1, '\'', -1, -1, -1, -1, -1, -1, -1, -1, //
+                         -1, 'a', 'b', -1, -1, 'u', -1, '\'', -1, -1, -1, -1, -1, -1, -1, -1);
     std::size_t i = 0;
     for (; i + 35 <= n; i += 32) {
         const __m256i b0 = bytesAt(p + i);
         const __m256i b1 = bytesAt(p + i + 1);
         const __m256i b2 = bytesAt(p + i + 2);
-        const __m256i lower = _mm256_set1_epi8(0x20);
-        // Escapes that may show ASCII (\'0 to \'7, \u followed by a digit or a minus, \an...)
-        // and \bi...
-        const __m256i hex = _mm256_and_si256(equal(b1, '\''), within(b2, '0', '7'));
-        const __m256i uni =
-            _mm256_and_si256(equal(b1, 'u'), _mm256_or_si256(within(b2, '0', '9'), equal(b2, '-')));
-        const __m256i cpg = _mm256_or_si256(_mm256_and_si256(equal(b1, 'a'), equal(b2, 'n')),
-                                            _mm256_and_si256(equal(b1, 'b'), equal(b2, 'i')));
+        // \' followed by 0 to 7, \u, \a, \b; escapesAscii looks at the rest.
+        const __m256i after = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(escapeLetters, b1), b1);
+        const __m256i hexHigh = _mm256_andnot_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(b2, octalTop), zero), _mm256_cmpeq_epi8(b1, quote));
         const __m256i escape =
-            _mm256_and_si256(equal(b0, '\\'), _mm256_or_si256(_mm256_or_si256(hex, uni), cpg));
-        // The word's first letter, followed by its second or by a byte that shows nothing
-        // (signed: bytes from 0x80 on are below the blank too).
-        const __m256i start = equal(_mm256_or_si256(b0, lower), char(first | 0x20));
-        __m256i next = _mm256_set1_epi8(-1);
+            _mm256_andnot_si256(hexHigh, _mm256_and_si256(_mm256_cmpeq_epi8(b0, backslash), after));
+        // The word's first letter, followed by its second or by a byte that shows nothing.
+        __m256i word0 = _mm256_cmpeq_epi8(_mm256_or_si256(b0, blank), w0);
         if (!one) {
-            __m256i second = equal(_mm256_or_si256(b1, lower), char(word[1] | 0x20));
-            if (word.size() > 2)
-                second = _mm256_and_si256(
-                    second, _mm256_or_si256(equal(_mm256_or_si256(b2, lower), char(word[2] | 0x20)),
-                                            silent(b2)));
-            next = _mm256_or_si256(second, silent(b1));
+            const __m256i f1 = _mm256_or_si256(b1, blank);
+            __m256i second = _mm256_cmpeq_epi8(f1, w1);
+            if (!two) {
+                const __m256i f2 = _mm256_or_si256(b2, blank);
+                second = _mm256_and_si256(second, _mm256_or_si256(_mm256_cmpeq_epi8(f2, w2),
+                                                                  maySilent(b2, f2, blank, brace)));
+            }
+            word0 =
+                _mm256_and_si256(word0, _mm256_or_si256(second, maySilent(b1, f1, blank, brace)));
         }
-        const __m256i word0 = _mm256_and_si256(start, next);
         unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_or_si256(escape, word0)));
         while (mask != 0) {
             const std::size_t at = i + std::size_t(__builtin_ctz(mask));
