@@ -438,6 +438,12 @@ private:
     // case fold, as dashes, quotes and small letters are.
     bool isOwnKey(const uchar* p, size_t n) {
         for (size_t i = 0; i < n;) {
+            // Titles are mostly ASCII around the odd dash or letter beyond it.
+            quint64 word;
+            if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+                i += 8;
+                continue;
+            }
             const uchar b = p[i];
             if (b < 0x80) {
                 ++i;
@@ -576,6 +582,12 @@ private:
             const uchar* y = m_text[k->row] + from;
             const bool fy = m_folds[k->row];
             quint32 i = 0;
+            // Texts that share a start mostly share it byte for byte.
+            quint64 u = 0;
+            quint64 v = 0;
+            while (i + 8 <= common &&
+                   (std::memcpy(&u, x + i, 8), std::memcpy(&v, y + i, 8), u == v))
+                i += 8;
             // Equal bytes are equal keys; others may differ in the case of A to Z only.
             while (i < common &&
                    (x[i] == y[i] || (fx ? kFold.map[x[i]] : x[i]) == (fy ? kFold.map[y[i]] : y[i])))
