@@ -35,8 +35,9 @@ const QString kNoLocation = QStringLiteral("...");
 
 // The settings file, the spelling dictionaries and the Getty word lists, in archive order.
 const char* const kFixedFiles[] = {
-    common::SettingsFileName, "en_US.dic",          "en_US.aff", "User.dic",
-    "GettyDict.txt",          "GettyBlackList.txt",
+    common::SettingsFileName,         common::SpellWordsFileName,
+    common::SpellAffixFileName,       common::UserDictionaryFileName,
+    common::GettyCorrectionsFileName, common::GettyBlacklistFileName,
 };
 
 QDir::SortFlags listingOrder() {
@@ -192,7 +193,7 @@ void TBackupForm::FormShow() {
 }
 
 QString TBackupForm::placeholderDatabase() {
-    return common::programFolder() + QStringLiteral("TempReopenDB.db");
+    return common::programFolder() + QLatin1String(common::ReopenPlaceholderFileName);
 }
 
 QPoint TBackupForm::messagePosition() const {

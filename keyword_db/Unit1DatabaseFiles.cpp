@@ -49,7 +49,8 @@ bool sameFile(const QString& a, const QString& b) {
 // open database it stays: removing a file the engine still writes to would lose what is
 // written to it.
 void removePlaceholder() {
-    const QString placeholder = common::programFolder() + QStringLiteral("TempReopenDB.db");
+    const QString placeholder =
+        common::programFolder() + QLatin1String(common::ReopenPlaceholderFileName);
     if (!QFileInfo::exists(placeholder))
         return;
     const QString open = DM->FDConnection1->database();
