@@ -24,7 +24,7 @@ public:
     platform::Query* FDQuery1 = nullptr;
     platform::Query* FDQueryGroups = nullptr;
 
-    // The three notifications share one body: the record count on the main window.
+    // The three notifications share one body: they announce the record count.
     void FDQuery1AfterOpen();
     void FDQuery1AfterPost();
     void FDQuery1AfterDelete();
@@ -36,6 +36,10 @@ public:
     // a view (which can be an endless query), a virtual table, or a table that computes
     // columns as they are read. A file without tblTags passes: New creates the table.
     static void checkKeywordTable(sqlite3* db);
+
+signals:
+    // The number of rows of the record query's result, after it opened, posted or deleted.
+    void recordCountChanged(int count);
 
 private:
     void showRecordCount();
