@@ -315,7 +315,7 @@ void TBackupForm::BackupBtnClick() {
     // must not leave the user without their records.
     std::exception_ptr reopenError;
     try {
-        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         openInBackgroundAndWait(this, records);
         DM->FDQueryGroups->Open();
         DM->FDConnection1->Open();
@@ -379,9 +379,9 @@ void TBackupForm::cxButton3Click() {
                          << QStringLiteral("Synchronous=Full");
     connection->setLoginPrompt(false);
     connection->Open();
-    records->setSQL(QString::fromLatin1(sql::PlaceholderTable));
+    records->setSQL(QString::fromLatin1(keyword_db::sql::PlaceholderTable));
     records->ExecSQL();
-    records->setSQL(QString::fromLatin1(sql::ListingDesign));
+    records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
     records->Open();
     while (records->ControlsDisabled())
         records->EnableControls();

@@ -23,7 +23,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 
     FDQuery1 = new platform::Query(FDConnection1, this);
     FDQuery1->setObjectName(QStringLiteral("FDQuery1"));
-    FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
+    FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
     // A listing keeps for every row what the grid sorts and groups by, and the key every
     // command locates by. The rest (the tags, a record's summary and date) is read by the key
     // when it is shown or asked for: tens of thousands of rows are never on screen.
@@ -35,7 +35,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 
     FDQueryGroups = new platform::Query(FDConnection1, this);
     FDQueryGroups->setObjectName(QStringLiteral("FDQueryGroups"));
-    FDQueryGroups->setSQL(QString::fromLatin1(sql::Groups));
+    FDQueryGroups->setSQL(QString::fromLatin1(keyword_db::sql::Groups));
     FDQueryGroups->setShortcut([this](QStringList& columns, platform::RowStore& rows) {
         return groupsFromListing(columns, rows);
     });
@@ -90,8 +90,9 @@ bool TDM::groupsFromListing(QStringList& columns, platform::RowStore& rows) {
 
 bool TDM::isListing(const QString& statement) {
     for (const char* listing :
-         {sql::ListingStartup, sql::ListingDesign, sql::ListingAfterDelete, sql::ListingAfterNew,
-          sql::ListingAfterGroupMove, sql::ListingAfterInsert})
+         {keyword_db::sql::ListingStartup, keyword_db::sql::ListingDesign,
+          keyword_db::sql::ListingAfterDelete, keyword_db::sql::ListingAfterNew,
+          keyword_db::sql::ListingAfterGroupMove, keyword_db::sql::ListingAfterInsert})
         if (statement == QLatin1String(listing))
             return true;
     return false;

@@ -51,7 +51,7 @@ extern TDM* DM;
 
 // Statements the program runs on the records, kept in one place so every command uses
 // exactly the same text.
-namespace sql {
+namespace keyword_db::sql {
 inline constexpr const char* ListingStartup = "SELECT * FROM tblTags";
 inline constexpr const char* ListingDesign = "Select * FROM tblTags";
 inline constexpr const char* ListingAfterDelete = "Select * From tblTags";
@@ -77,4 +77,4 @@ inline constexpr const char* GroupSelect = "SELECT * FROM tblTags WHERE \"Group\
 inline constexpr const char* PlaceholderTable =
     "CREATE TABLE tblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR NOT NULL, "
     "Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, AllKeys BLOB)";
-} // namespace sql
+} // namespace keyword_db::sql
