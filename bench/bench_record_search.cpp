@@ -85,21 +85,21 @@ QString likeAnywhere(const QString& word) {
 
 Search summarySearch(const QString& word) {
     return {"summary",
-            QString::fromLatin1(sql::SummarySearch),
+            QString::fromLatin1(keyword_db::sql::SummarySearch),
             {QStringLiteral("allkeysword")},
             {likeAnywhere(word)}};
 }
 
 Search titleSearch(const QString& word) {
     return {"title",
-            QString::fromLatin1(sql::TitleSearch),
+            QString::fromLatin1(keyword_db::sql::TitleSearch),
             {QStringLiteral("titleword")},
             {likeAnywhere(word)}};
 }
 
 Search tagSearch(const QString& first, const QString& second) {
     return {"tags",
-            QString::fromLatin1(sql::TagSearchStart) +
+            QString::fromLatin1(keyword_db::sql::TagSearchStart) +
                 QStringLiteral("Keys LIKE :word0 AND Keys LIKE :word1"),
             {QStringLiteral("word0"), QStringLiteral("word1")},
             {likeAnywhere(first), likeAnywhere(second)}};

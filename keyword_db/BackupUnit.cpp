@@ -35,8 +35,9 @@ const QString kNoLocation = QStringLiteral("...");
 
 // The settings file, the spelling dictionaries and the Getty word lists, in archive order.
 const char* const kFixedFiles[] = {
-    common::SettingsFileName, "en_US.dic",          "en_US.aff", "User.dic",
-    "GettyDict.txt",          "GettyBlackList.txt",
+    common::SettingsFileName,         common::SpellWordsFileName,
+    common::SpellAffixFileName,       common::UserDictionaryFileName,
+    common::GettyCorrectionsFileName, common::GettyBlacklistFileName,
 };
 
 QDir::SortFlags listingOrder() {
@@ -192,7 +193,7 @@ void TBackupForm::FormShow() {
 }
 
 QString TBackupForm::placeholderDatabase() {
-    return common::programFolder() + QStringLiteral("TempReopenDB.db");
+    return common::programFolder() + QLatin1String(common::ReopenPlaceholderFileName);
 }
 
 QPoint TBackupForm::messagePosition() const {
@@ -314,7 +315,7 @@ void TBackupForm::BackupBtnClick() {
     // must not leave the user without their records.
     std::exception_ptr reopenError;
     try {
-        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         openInBackgroundAndWait(this, records);
         DM->FDQueryGroups->Open();
         DM->FDConnection1->Open();
@@ -378,9 +379,9 @@ void TBackupForm::cxButton3Click() {
                          << QStringLiteral("Synchronous=Full");
     connection->setLoginPrompt(false);
     connection->Open();
-    records->setSQL(QString::fromLatin1(sql::PlaceholderTable));
+    records->setSQL(QString::fromLatin1(keyword_db::sql::PlaceholderTable));
     records->ExecSQL();
-    records->setSQL(QString::fromLatin1(sql::ListingDesign));
+    records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
     records->Open();
     while (records->ControlsDisabled())
         records->EnableControls();

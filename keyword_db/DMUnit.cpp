@@ -1,11 +1,8 @@
 #include "keyword_db/DMUnit.h"
 
-#include "keyword_db/Unit1.h"
 #include "platform/core/Error.h"
 #include "platform/dataset/Dataset.h"
-#include "platform/widgets/StatusBar.h"
-
-#include <sqlite3.h>
+#include "platform/dataset/DatasetSchema.h"
 
 #include <algorithm>
 #include <string_view>
@@ -26,7 +23,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 
     FDQuery1 = new platform::Query(FDConnection1, this);
     FDQuery1->setObjectName(QStringLiteral("FDQuery1"));
-    FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
+    FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
     // A listing keeps for every row what the grid sorts and groups by, and the key every
     // command locates by. The rest (the tags, a record's summary and date) is read by the key
     // when it is shown or asked for: tens of thousands of rows are never on screen.
@@ -38,7 +35,7 @@ TDM::TDM(QObject* parent) : QObject(parent) {
 
     FDQueryGroups = new platform::Query(FDConnection1, this);
     FDQueryGroups->setObjectName(QStringLiteral("FDQueryGroups"));
-    FDQueryGroups->setSQL(QString::fromLatin1(sql::Groups));
+    FDQueryGroups->setSQL(QString::fromLatin1(keyword_db::sql::Groups));
     FDQueryGroups->setShortcut([this](QStringList& columns, platform::RowStore& rows) {
         return groupsFromListing(columns, rows);
     });
@@ -93,8 +90,9 @@ bool TDM::groupsFromListing(QStringList& columns, platform::RowStore& rows) {
 
 bool TDM::isListing(const QString& statement) {
     for (const char* listing :
-         {sql::ListingStartup, sql::ListingDesign, sql::ListingAfterDelete, sql::ListingAfterNew,
-          sql::ListingAfterGroupMove, sql::ListingAfterInsert})
+         {keyword_db::sql::ListingStartup, keyword_db::sql::ListingDesign,
+          keyword_db::sql::ListingAfterDelete, keyword_db::sql::ListingAfterNew,
+          keyword_db::sql::ListingAfterGroupMove, keyword_db::sql::ListingAfterInsert})
         if (statement == QLatin1String(listing))
             return true;
     return false;
@@ -102,54 +100,21 @@ bool TDM::isListing(const QString& statement) {
 
 bool TDM::comparesGroupsByBytes() const {
     sqlite3* db = FDConnection1->handle();
-    if (!db)
-        return false;
-    bool utf8 = false;
-    sqlite3_stmt* encoding = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK &&
-        sqlite3_step(encoding) == SQLITE_ROW)
-        utf8 =
-            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding, 0)), "UTF-8") == 0;
-    sqlite3_finalize(encoding);
-    const char* collation = nullptr;
-    return utf8 &&
-           sqlite3_table_column_metadata(db, "main", "tblTags", "Group", nullptr, &collation,
-                                         nullptr, nullptr, nullptr) == SQLITE_OK &&
-           collation && qstricmp(collation, "BINARY") == 0;
+    return db && platform::storesUtf8(db) &&
+           platform::columnCollation(db, "tblTags", "Group")
+                   .compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
 }
 
 void TDM::showRecordCount() {
-    if (Form1)
-        Form1->StatusBar1->setPanelText(TForm1::RecordCountPanel,
-                                        QString::number(FDQuery1->RecordCount()));
+    emit recordCountChanged(FDQuery1->RecordCount());
 }
-
-namespace {
-
-// The first column of every row of a statement on the schema, as text.
-QStringList schemaColumn(sqlite3* db, const char* statement) {
-    QStringList values;
-    sqlite3_stmt* query = nullptr;
-    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
-            values << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    }
-    sqlite3_finalize(query);
-    if (rc != SQLITE_DONE)
-        throw platform::Error(QString::fromUtf8(sqlite3_errmsg(db)));
-    return values;
-}
-
-} // namespace
 
 void TDM::checkKeywordTable(sqlite3* db) {
     const QString refused = QStringLiteral("This file cannot be opened as a keyword database: ");
     // Table and view names ignore letter case, as the program's statements do.
-    const QStringList kinds =
-        schemaColumn(db, "SELECT type || ' ' || coalesce(sql, '') FROM main.sqlite_master "
-                         "WHERE name = 'tblTags' COLLATE NOCASE AND type IN ('table', 'view')");
+    const QStringList kinds = platform::firstColumnTexts(
+        db, "SELECT type || ' ' || coalesce(sql, '') FROM main.sqlite_master "
+            "WHERE name = 'tblTags' COLLATE NOCASE AND type IN ('table', 'view')");
     if (kinds.isEmpty())
         return;
     const QString kind = kinds.first();
@@ -159,7 +124,7 @@ void TDM::checkKeywordTable(sqlite3* db) {
         throw platform::Error(refused +
                               QStringLiteral("tblTags must be a table, not a virtual table."));
     // Hidden 2 and 3: a column computed from the others, when read or when written.
-    const QStringList computed = schemaColumn(
+    const QStringList computed = platform::firstColumnTexts(
         db, "SELECT name FROM pragma_table_xinfo('tblTags', 'main') WHERE hidden IN (2, 3)");
     if (!computed.isEmpty())
         throw platform::Error(refused +

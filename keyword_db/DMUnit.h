@@ -24,7 +24,7 @@ public:
     platform::Query* FDQuery1 = nullptr;
     platform::Query* FDQueryGroups = nullptr;
 
-    // The three notifications share one body: the record count on the main window.
+    // The three notifications share one body: they announce the record count.
     void FDQuery1AfterOpen();
     void FDQuery1AfterPost();
     void FDQuery1AfterDelete();
@@ -37,6 +37,10 @@ public:
     // columns as they are read. A file without tblTags passes: New creates the table.
     static void checkKeywordTable(sqlite3* db);
 
+signals:
+    // The number of rows of the record query's result, after it opened, posted or deleted.
+    void recordCountChanged(int count);
+
 private:
     void showRecordCount();
     bool groupsFromListing(QStringList& columns, platform::RowStore& rows);
@@ -47,7 +51,7 @@ extern TDM* DM;
 
 // Statements the program runs on the records, kept in one place so every command uses
 // exactly the same text.
-namespace sql {
+namespace keyword_db::sql {
 inline constexpr const char* ListingStartup = "SELECT * FROM tblTags";
 inline constexpr const char* ListingDesign = "Select * FROM tblTags";
 inline constexpr const char* ListingAfterDelete = "Select * From tblTags";
@@ -73,4 +77,4 @@ inline constexpr const char* GroupSelect = "SELECT * FROM tblTags WHERE \"Group\
 inline constexpr const char* PlaceholderTable =
     "CREATE TABLE tblTags (ID INTEGER PRIMARY KEY AUTOINCREMENT, \"Group\" VARCHAR NOT NULL, "
     "Title VARCHAR NOT NULL, Keys VARCHAR NOT NULL, AllKeys BLOB)";
-} // namespace sql
+} // namespace keyword_db::sql

@@ -210,7 +210,7 @@ void TGroupFrm::deleteBtnClick() {
     records->DisableControls();
     std::exception_ptr failure;
     try {
-        records->setSQL(QString::fromLatin1(sql::GroupDelete));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::GroupDelete));
         records->ParamByName(QStringLiteral("GroupValue"))
             .setAsString(FromGroupCombo->currentText());
         records->ExecSQL();
@@ -219,7 +219,7 @@ void TGroupFrm::deleteBtnClick() {
     }
     // The listing comes back also after a failed delete, so the grid is never left empty.
     try {
-        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         records->Open();
     } catch (...) {
         if (!failure)
@@ -243,7 +243,7 @@ void TGroupFrm::MoveBtnClick() {
     records->DisableControls();
     std::exception_ptr failure;
     try {
-        records->setSQL(QString::fromLatin1(sql::GroupSelect));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::GroupSelect));
         records->ParamByName(QStringLiteral("GroupValue")).setAsString(source);
         records->Open();
         records->First();
@@ -258,7 +258,7 @@ void TGroupFrm::MoveBtnClick() {
         failure = std::current_exception();
     }
     try {
-        records->setSQL(QString::fromLatin1(sql::ListingAfterGroupMove));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::ListingAfterGroupMove));
         records->Open();
     } catch (...) {
         if (!failure)

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace keyword_db {
+
 // A statement with the values of its parameters, to be put back after the record query was
 // borrowed for other statements.
 struct RememberedStatement {
@@ -40,3 +42,5 @@ struct ShownResult {
         return shown;
     }
 };
+
+} // namespace keyword_db

@@ -1,6 +1,6 @@
 #include "keyword_db/RtfExport.h"
 
-namespace rtfexport {
+namespace keyword_db {
 
 namespace {
 bool isAsciiLetter(QChar c) {
@@ -65,4 +65,4 @@ QStringList rewriteLines(const QStringList& lines) {
     return fixed;
 }
 
-} // namespace rtfexport
+} // namespace keyword_db

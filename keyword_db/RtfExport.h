@@ -8,7 +8,7 @@
 // export gives them an explicit one and adds the paper height that belongs to a 255 paper
 // width. Numbered references and text that only looks like a control word are left alone, so
 // the document keeps its meaning.
-namespace rtfexport {
+namespace keyword_db {
 
 // Every bare control word `word` (a backslash and letters, such as \cf) that carries no
 // number gets `number` appended. An escaped backslash (\\cf is the text \cf) starts no
@@ -19,4 +19,4 @@ QString numberBareControlWord(const QString& line, const QString& word, const QS
 // on each line (bare words only), then the text \paperw255 -> \paperw255\paperh255.
 QStringList rewriteLines(const QStringList& lines);
 
-} // namespace rtfexport
+} // namespace keyword_db

@@ -371,6 +371,10 @@ QWidget* TForm1::buildSearchCard() {
 
 void TForm1::attachDataModule() {
     DataSource1->setDataSet(DM ? DM->FDQuery1 : nullptr);
+    if (DM)
+        connect(DM, &TDM::recordCountChanged, this, [this](int count) {
+            StatusBar1->setPanelText(RecordCountPanel, QString::number(count));
+        });
 }
 
 // The labels and the viewer follow the current record. A command may borrow the record query

@@ -11,7 +11,6 @@
 #include "common/MainWindowLink.h"
 #include "platform/core/Dialogs.h"
 
-struct ShownResult;
 class QBuffer;
 class QCheckBox;
 class QComboBox;
@@ -41,6 +40,10 @@ class RichEdit;
 class StatusBar;
 class WindowFrame;
 } // namespace platform
+
+namespace keyword_db {
+struct ShownResult;
+} // namespace keyword_db
 
 // The main window: composes batches on the create card, finds stored ones on the search card.
 class TForm1 : public QWidget, public common::MainWindowLink {
@@ -310,7 +313,7 @@ private:
     // Puts a result back after a command failed part way, so that the window still shows
     // the database as it is: the statement reopened in the background, its current record
     // found again; then `then` runs (the command's own failure is reported there).
-    void reopenInBackground(const ShownResult& shown, std::function<void()> then);
+    void reopenInBackground(const keyword_db::ShownResult& shown, std::function<void()> then);
     // Stops a search or listing still being read: the command that calls it takes its place.
     void replaceRunningRead();
     // Writes a summary to an RTF file the user names, then rewrites it line by line.

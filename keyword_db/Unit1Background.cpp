@@ -30,7 +30,7 @@ void TForm1::recordsInBackground(bool writes, std::function<void()> then,
         query->openInBackground(this, std::move(done));
 }
 
-void TForm1::reopenInBackground(const ShownResult& shown, std::function<void()> then) {
+void TForm1::reopenInBackground(const keyword_db::ShownResult& shown, std::function<void()> then) {
     platform::Query* query = DM->FDQuery1;
     const auto finish = [then](std::exception_ptr) {
         if (then)

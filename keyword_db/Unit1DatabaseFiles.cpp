@@ -49,7 +49,8 @@ bool sameFile(const QString& a, const QString& b) {
 // open database it stays: removing a file the engine still writes to would lose what is
 // written to it.
 void removePlaceholder() {
-    const QString placeholder = common::programFolder() + QStringLiteral("TempReopenDB.db");
+    const QString placeholder =
+        common::programFolder() + QLatin1String(common::ReopenPlaceholderFileName);
     if (!QFileInfo::exists(placeholder))
         return;
     const QString open = DM->FDConnection1->database();
@@ -86,14 +87,14 @@ void runMaintenance(QObject* context, platform::Query* records, std::size_t next
 // whether the group list was open.
 struct OpenDatabase {
     QString path;
-    RememberedStatement listing;
+    keyword_db::RememberedStatement listing;
     bool listingOpen = false;
     qint64 currentId = -1;
     bool groupsOpen = false;
 
     static OpenDatabase of(platform::Connection* connection, platform::Query* records,
                            platform::Query* groups) {
-        OpenDatabase open{connection->database(), RememberedStatement::of(records),
+        OpenDatabase open{connection->database(), keyword_db::RememberedStatement::of(records),
                           records->Active(), -1, groups->Active()};
         if (open.listingOpen && !records->IsEmpty() && records->RecNo() >= 0)
             open.currentId = records->FieldByName(QStringLiteral("ID")).asLargeInt();
@@ -193,7 +194,7 @@ void TForm1::dxBarButton2Click() {
             connection->setDatabase(path);
             connection->Open();
         }
-        records->setSQL(QString::fromLatin1(sql::ListingDesign));
+        records->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         // The listing is read on the worker; a search given meanwhile takes its place, and
         // the file stays the open one.
         records->openInBackground(this, [this, path, fallBack](std::exception_ptr error) {
@@ -280,7 +281,7 @@ void TForm1::dxBarLargeButton10Click() {
     }
     RecordID = int(records->FieldByName(QStringLiteral("ID")).asLargeInt());
     // A search's parameter values come back with its statement, so the same result returns.
-    const RememberedStatement remembered = RememberedStatement::of(records);
+    const keyword_db::RememberedStatement remembered = keyword_db::RememberedStatement::of(records);
 
     showActivity(QStringLiteral("Database maintenance..."));
     records->DisableControls();

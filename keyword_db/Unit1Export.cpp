@@ -55,7 +55,7 @@ QByteArray withoutMarks(const QTextDocument& shown) {
 QByteArray rewritten(const QByteArray& rtf) {
     const platform::DecodedText decoded = platform::decodeText(rtf);
     QString text;
-    for (const QString& line : rtfexport::rewriteLines(platform::splitLines(decoded.text))) {
+    for (const QString& line : keyword_db::rewriteLines(platform::splitLines(decoded.text))) {
         text += line;
         text += QLatin1String("\r\n");
     }

@@ -97,7 +97,7 @@ void TForm1::FormShow() {
             DM->FDConnection1->Open();
             StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(dbPath));
             DM->FDQuery1->Close();
-            DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingStartup));
+            DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingStartup));
             recordsInBackground(false, [this] { startListed(); });
         });
         if (!started)

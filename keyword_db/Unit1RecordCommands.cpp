@@ -94,7 +94,7 @@ void TForm1::Button3Click() {
         }
         // The listing reopens after the insert; a search still being read is not waited for.
         replaceRunningRead();
-        const ShownResult shown = ShownResult::of(query);
+        const keyword_db::ShownResult shown = keyword_db::ShownResult::of(query);
         // Search marks are display only; they never reach the database.
         RemoveYellowRichEdit(cxRichEdit2);
         fillSummaryStream(cxRichEdit2->saveRtf());
@@ -121,7 +121,7 @@ void TForm1::Button3Click() {
     // Update of the record being edited. The search card, where another record could be
     // chosen, cannot be reached while editing, so the current record is the edited one.
     replaceRunningRead();
-    const ShownResult shown = ShownResult::of(query);
+    const keyword_db::ShownResult shown = keyword_db::ShownResult::of(query);
     RemoveYellowRichEdit(cxRichEdit2);
     fillSummaryStream(cxRichEdit2->saveRtf());
     RecordID = currentId(query);
@@ -147,7 +147,7 @@ void TForm1::Button3Click() {
         emptySummaryStream();
         StatusBar1->setPanelText(ModePanel, kBrowse);
         showStoredRecord();
-        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingDesign));
+        DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         const int id = RecordID;
         recordsInBackground(false, [id] { DM->FDQuery1->Locate(QStringLiteral("ID"), id); });
     });
@@ -169,7 +169,7 @@ void TForm1::insertStored() {
     StatusBar1->setPanelText(ModePanel, kBrowse);
     showStoredRecord();
 
-    query->setSQL(QString::fromLatin1(sql::ListingAfterInsert));
+    query->setSQL(QString::fromLatin1(keyword_db::sql::ListingAfterInsert));
     // A group typed for the first time is listed from now on, also when a search takes the
     // listing's place before it is read: the group list comes from the database, not from
     // the listing.
@@ -254,38 +254,38 @@ void TForm1::DeleteRecordClick() {
     };
     try {
         RecordID = currentId(query);
-        const ShownResult shown = ShownResult::of(query);
+        const keyword_db::ShownResult shown = keyword_db::ShownResult::of(query);
         query->Close();
         query->setSQL(QString::fromLatin1(kDelete));
         query->ParamByName(QStringLiteral("ID")).setAsInteger(RecordID);
         // The delete and its commit, which waits for the disk, run on the worker; then the
         // listing is read there too. A delete the file refuses leaves the record shown where
         // it was.
-        query->execInBackground(
-            this, [this, shown, resume, resumeOnFailure](std::exception_ptr error) {
-                if (error) {
-                    reopenInBackground(shown, [resume, error] {
-                        resume(nullptr);
-                        platform::runGuarded([&] { std::rethrow_exception(error); });
-                    });
-                    return;
-                }
-                platform::runGuarded([&] {
-                    try {
-                        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterDelete));
-                        recordsInBackground(
-                            false,
-                            [this, resume] {
-                                const auto last = qScopeGuard([resume] { resume(nullptr); });
-                                afterDeleteListed();
-                            },
-                            resumeOnFailure);
-                    } catch (...) {
-                        resume(nullptr);
-                        throw;
-                    }
+        query->execInBackground(this, [this, shown, resume,
+                                       resumeOnFailure](std::exception_ptr error) {
+            if (error) {
+                reopenInBackground(shown, [resume, error] {
+                    resume(nullptr);
+                    platform::runGuarded([&] { std::rethrow_exception(error); });
                 });
+                return;
+            }
+            platform::runGuarded([&] {
+                try {
+                    DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingAfterDelete));
+                    recordsInBackground(
+                        false,
+                        [this, resume] {
+                            const auto last = qScopeGuard([resume] { resume(nullptr); });
+                            afterDeleteListed();
+                        },
+                        resumeOnFailure);
+                } catch (...) {
+                    resume(nullptr);
+                    throw;
+                }
             });
+        });
     } catch (...) {
         resume(nullptr);
         throw;

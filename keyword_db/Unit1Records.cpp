@@ -54,7 +54,7 @@ void TForm1::newDatabase(std::function<void()> listed) {
                                  << QStringLiteral("Synchronous=Full");
             connection->setLoginPrompt(false);
             connection->Open();
-            DM->FDQuery1->setSQL(QString::fromLatin1(sql::CreateTable));
+            DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::CreateTable));
             DM->FDQuery1->ExecSQL();
             platform::showMessage(QStringLiteral("Database successfully opened."));
         } catch (...) {
@@ -94,7 +94,7 @@ void TForm1::newDatabase(std::function<void()> listed) {
         return;
     }
     try {
-        DM->FDQuery1->setSQL(QString::fromLatin1(sql::ListingAfterNew));
+        DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingAfterNew));
         DM->FDQuery1->openInBackground(this, finish);
     } catch (...) {
         finish(std::current_exception());

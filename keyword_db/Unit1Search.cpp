@@ -43,7 +43,7 @@ QString likeAnywhere(const QString& text) {
 // statement stays as it is, with its current record.
 void setSelectAllListing() {
     platform::Query* query = DM->FDQuery1;
-    const QString listing = QString::fromLatin1(sql::ListingDesign);
+    const QString listing = QString::fromLatin1(keyword_db::sql::ListingDesign);
     if (query->SQL() != listing)
         query->setSQL(listing);
 }
@@ -97,7 +97,7 @@ void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     }
     showActivity(QStringLiteral("Searching..."));
     platform::Query* query = DM->FDQuery1;
-    query->setSQL(QString::fromLatin1(sql::TitleSearch));
+    query->setSQL(QString::fromLatin1(keyword_db::sql::TitleSearch));
     query->ParamByName(QStringLiteral("titleword")).setAsString(likeAnywhere(text));
     searchInBackground({});
 }
@@ -118,9 +118,9 @@ void TForm1::cxTextEdit5KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     platform::Query* query = DM->FDQuery1;
     if (conditions.isEmpty()) {
         // No word to look for: every record.
-        query->setSQL(QString::fromLatin1(sql::ListingStartup));
+        query->setSQL(QString::fromLatin1(keyword_db::sql::ListingStartup));
     } else {
-        query->setSQL(QString::fromLatin1(sql::TagSearchStart) +
+        query->setSQL(QString::fromLatin1(keyword_db::sql::TagSearchStart) +
                       conditions.join(QStringLiteral(" AND ")));
         for (int n = 0; n < int(pieces.size()); ++n)
             if (!pieces.at(n).isEmpty())
@@ -137,12 +137,12 @@ void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     const QString text = cxTextEdit7->text();
     platform::Query* query = DM->FDQuery1;
     if (text.isEmpty()) {
-        query->setSQL(QString::fromLatin1(sql::ListingDesign));
+        query->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         recordsInBackground(false, [this] { SelectAllBtnClick(); });
         return;
     }
     showActivity(QStringLiteral("Searching..."));
-    query->setSQL(QString::fromLatin1(sql::SummarySearch));
+    query->setSQL(QString::fromLatin1(keyword_db::sql::SummarySearch));
     query->ParamByName(QStringLiteral("allkeysword")).setAsString(likeAnywhere(text));
     // The word is marked in the summary of the record then current.
     searchInBackground([this, text] {

@@ -108,8 +108,9 @@ bool makeKeywordDatabase(const QString& path, const KeywordDatabaseShape& shape)
         sqlite3_close(db);
         return false;
     }
-    bool ok = sqlite3_exec(db, sql::CreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db, keyword_db::sql::CreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db,
                                   "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) "

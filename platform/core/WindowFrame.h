@@ -38,7 +38,6 @@ public:
     // The smallest outer size. The client minimum follows from it when the window is first
     // shown and whenever the frame changes.
     void setMinimumFrameSize(const QSize& size);
-    QSize minimumFrameSize() const { return m_minimum; }
 
     // Puts the frame at `frame` (held at the minimum size; moved onto a screen when its title
     // bar would be outside every one). Best called before the window is mapped.

@@ -20,7 +20,6 @@ public:
         m_dataSet = query;
         emit dataSetChanged(query);
     }
-    bool AutoEdit() const { return false; }
 
 signals:
     void dataSetChanged(platform::Query* query);

@@ -17,7 +17,6 @@ public:
     explicit Param(const QString& name = QString()) : m_name(name) {}
 
     QString name() const { return m_name; }
-    ParamType dataType() const { return m_type; }
     // Null until a value is set; an unset parameter is bound as NULL.
     bool isNull() const { return m_value.isNull(); }
     QVariant value() const { return m_value; }

@@ -31,7 +31,6 @@ public:
     // modification time. The file is read when the archive is closed. Raises platform::Error
     // when the file cannot be read.
     void addFile(const QString& entryName, const QString& sourcePath);
-    int entryCount() const { return m_count; }
 
     // Compresses every queued file and writes the archive in place of any file of that name,
     // every entry name flagged as UTF-8. The archive is written whole beside the path and put

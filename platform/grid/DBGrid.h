@@ -35,16 +35,13 @@ public:
 
     void setColumns(const QList<GridColumn>& columns);
     QueryTableModel* tableModel() const { return m_model; }
-    GridSortProxy* sortModel() const { return m_sort; }
     GridGroupModel* groupModel() const { return m_group; }
 
     // Rows are sorted by this field whenever they are loaded.
     void setSortField(const QString& fieldName, Qt::SortOrder order = Qt::AscendingOrder);
-    QString sortField() const { return m_sortField; }
 
     // The one field the user may group by; empty allows none.
     void setGroupableField(const QString& fieldName);
-    QString groupableField() const { return m_groupableField; }
     // Refuses (returns false) any field but the groupable one.
     bool groupBy(const QString& fieldName);
     void removeGrouping();
@@ -57,7 +54,6 @@ public:
 
     // Shown on a right-click in the rows; the caller may use its aboutToShow signal.
     void setPopupMenu(QMenu* menu) { m_popup = menu; }
-    QMenu* popupMenu() const { return m_popup; }
 
     // The header's menu for a column ("Group by this column", "Remove grouping"), or nullptr
     // when the column offers none. The caller owns the menu.

@@ -20,7 +20,6 @@ public:
     // Takes the next source row of source.width() pixels. Rows beyond source.height() are
     // ignored.
     void addRow(const uint8_t* rgb);
-    int rowsTaken() const { return m_sourceRow; }
 
     // The target picture (24-bit RGB). Rows the source never delivered stay black.
     QImage result() const { return m_target; }

@@ -45,8 +45,6 @@ public:
     // Height of the whole ribbon, in logical pixels, for a layout.
     static int heightFor(int layout);
 
-    QToolButton* displayOptionsButton() const { return m_displayOptions; }
-
 signals:
     void activeTabChanged(int index);
     void layoutChanged(int layout);

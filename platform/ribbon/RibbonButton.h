@@ -29,8 +29,6 @@ public:
     // dies whenever the button's tab is not the active one.
     void setShortcut(const QKeySequence& key);
     QKeySequence shortcut() const;
-    // The action that carries the key; null while no key is set.
-    QAction* shortcutAction() const { return m_shortcutAction; }
 
     // The item's own visibility, as designed or as set later. Unlike isVisible() it does not
     // depend on the window being shown or on the item's tab being the active one.

@@ -91,7 +91,6 @@ public:
     // The Delete key (also with Ctrl) deletes the focused row once the user confirms
     // "Delete record?". Off unless switched on.
     void setKeyboardDeleting(bool on) { m_keyboardDeleting = on; }
-    bool keyboardDeleting() const { return m_keyboardDeleting; }
 
 signals:
     // A double-click on a cell. A receiver that sets *handled keeps the grid from starting

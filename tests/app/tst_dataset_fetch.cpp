@@ -40,7 +40,7 @@ class TestDatasetFetch : public QObject {
     // Records 1..count in the groups A and B, titles "Title <n>", written by another program.
     static void fill(const QString& path, int count, int summaryBytes = 0) {
         OtherProgram outside(path);
-        outside.exec(sql::CreateTable);
+        outside.exec(keyword_db::sql::CreateTable);
         outside.exec("BEGIN");
         for (int i = 1; i <= count; ++i) {
             outside.exec("INSERT INTO tblTags (\"Group\", Title, Keys, Datum) VALUES ('" +

@@ -225,7 +225,7 @@ private slots:
             platform::Connection other;
             other.setDatabase(placeholder);
             platform::Query create(&other);
-            create.setSQL(QString::fromLatin1(sql::PlaceholderTable));
+            create.setSQL(QString::fromLatin1(keyword_db::sql::PlaceholderTable));
             create.ExecSQL();
         }
         program.dialogs.chooseNextFile(placeholder);

@@ -258,7 +258,7 @@ private slots:
         driver::StatementWatch watch;
         Form1->PopuniGroupCombo(Form1->GroupCombo);
         const QStringList expected =
-            ProgramFixture::queryColumn(db, QString::fromLatin1(sql::Groups));
+            ProgramFixture::queryColumn(db, QString::fromLatin1(keyword_db::sql::Groups));
         QVERIFY(expected.size() >= 4);
         QCOMPARE(comboItems(), expected);
         QCOMPARE(watch.paintedWhen(QStringLiteral("SELECT DISTINCT")) !=

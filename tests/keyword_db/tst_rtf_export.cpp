@@ -152,7 +152,7 @@ private slots:
     void replacements() {
         QFETCH(QString, line);
         QFETCH(QString, rewritten);
-        QCOMPARE(rtfexport::rewriteLines({line, line}), QStringList({rewritten, rewritten}));
+        QCOMPARE(keyword_db::rewriteLines({line, line}), QStringList({rewritten, rewritten}));
     }
 
     void guards_data() {

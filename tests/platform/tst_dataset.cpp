@@ -1,4 +1,5 @@
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetSchema.h"
 
 #include "DatasetFixture.h"
 
@@ -101,6 +102,67 @@ private slots:
         db->conn.setDatabase(db->path());
         db->conn.Open();
         QVERIFY(db->conn.Connected());
+    }
+
+    // --- schema questions ------------------------------------------------------------
+
+    void columnCollation_data() {
+        QTest::addColumn<QString>("declaration");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("collation");
+        QTest::newRow("none named") << "\"Group\" VARCHAR"
+                                    << "Group"
+                                    << "BINARY";
+        QTest::newRow("named") << "\"Group\" VARCHAR COLLATE NOCASE"
+                               << "Group"
+                               << "NOCASE";
+        QTest::newRow("column missing") << "Other VARCHAR"
+                                        << "Group"
+                                        << "";
+    }
+    void columnCollation() {
+        QFETCH(QString, declaration);
+        QFETCH(QString, column);
+        QFETCH(QString, collation);
+        db->open();
+        db->exec(
+            QStringLiteral("CREATE TABLE tblTags (ID INTEGER PRIMARY KEY, %1)").arg(declaration));
+        QCOMPARE(
+            platform::columnCollation(db->conn.handle(), "tblTags", column.toUtf8().constData()),
+            collation);
+        QCOMPARE(platform::columnCollation(db->conn.handle(), "NoSuchTable", "Group"), QString());
+    }
+
+    void storesUtf8FollowsTheFile() {
+        db->open();
+        QVERIFY(platform::storesUtf8(db->conn.handle()));
+        // The encoding of a file is fixed when its first table is made.
+        DatasetFixture wide(QStringLiteral("Wide.db"));
+        wide.open();
+        wide.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+        wide.exec(QStringLiteral("CREATE TABLE t (x)"));
+        QVERIFY(!platform::storesUtf8(wide.conn.handle()));
+    }
+
+    void firstColumnTextsReadsEveryRowOrRaises() {
+        db->open();
+        db->exec(QStringLiteral("CREATE TABLE t (a, b)"));
+        db->exec(QStringLiteral("INSERT INTO t VALUES ('one', 1), (2, 'x'), ('dr\u00e9i', 3)"));
+        QCOMPARE(platform::firstColumnTexts(db->conn.handle(), "SELECT a FROM t ORDER BY rowid"),
+                 (QStringList{QStringLiteral("one"), QStringLiteral("2"),
+                              QString::fromUtf8("dr\u00e9i")}));
+        QCOMPARE(platform::firstColumnTexts(db->conn.handle(), "SELECT a FROM t WHERE 0"),
+                 QStringList());
+        QCOMPARE(
+            errorOf([&] { platform::firstColumnTexts(db->conn.handle(), "SELECT a FROM nope"); }),
+            QStringLiteral("no such table: nope"));
+        // A statement that fails while it runs, after rows were read.
+        QCOMPARE(errorOf([&] {
+                     platform::firstColumnTexts(db->conn.handle(),
+                                                "SELECT CASE WHEN b = 1 THEN a "
+                                                "ELSE abs(-9223372036854775807 - 1) END FROM t");
+                 }),
+                 QStringLiteral("integer overflow"));
     }
 
     void queryOpensClosedConnection() {

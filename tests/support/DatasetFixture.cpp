@@ -24,7 +24,7 @@ void DatasetFixture::openAsNew() {
 }
 
 void DatasetFixture::createTable() {
-    exec(QString::fromLatin1(sql::CreateTable));
+    exec(QString::fromLatin1(keyword_db::sql::CreateTable));
 }
 
 void DatasetFixture::exec(const QString& sql) {

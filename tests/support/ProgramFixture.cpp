@@ -73,7 +73,7 @@ void ProgramFixture::makeDatabase(const QString& path, const QList<FixtureRecord
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    exec(db, sql::CreateTable);
+    exec(db, keyword_db::sql::CreateTable);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO tblTags (\"Group\", Title, Keys, Datum, AllKeys) VALUES (?, ?, "
