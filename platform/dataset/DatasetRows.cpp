@@ -290,13 +290,6 @@ void RowStore::removeRow(int row) {
     --m_rows;
 }
 
-size_t RowStore::allocatedBytes() const {
-    size_t total = m_cells.capacity() * sizeof(Cell) + m_types.capacity() * sizeof(Type);
-    for (quint32 size : m_blockSizes)
-        total += size;
-    return total;
-}
-
 // ---------------------------------------------------------------------------------------
 // Row order
 

@@ -66,9 +66,6 @@ public:
     void setValue(int row, int column, const QVariant& value);
     void removeRow(int row);
 
-    // Bytes the store has allocated, for tests that bound a listing's memory.
-    size_t allocatedBytes() const;
-
 private:
     struct Cell {
         quint32 a = 0; // arena position, or the low half of a number
