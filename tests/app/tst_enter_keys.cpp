@@ -2,6 +2,7 @@
 // the boxes that act on Enter themselves still do, and a button that holds the focus is still
 // pressed by it.
 #include "RecordDriver.h"
+#include "WindowsByName.h"
 
 #include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
@@ -34,34 +35,6 @@ namespace {
 const QList<FixtureRecord> kRecords{record("Nature", "Forest", "tree"),
                                     record("Nature", "Lake", "water"),
                                     record("sea", "Harbour", "boat")};
-
-QWidget* showWindow(const QString& name) {
-    QWidget* window = nullptr;
-    if (name == QLatin1String("create") || name == QLatin1String("search")) {
-        window = Form1;
-        Form1->CardPanel1->setActiveCard(name == QLatin1String("create") ? Form1->CreateCard
-                                                                         : Form1->SearchCard);
-    } else if (name == QLatin1String("tagger")) {
-        window = frmTaggerPro;
-    } else if (name == QLatin1String("video")) {
-        window = frmAIVidTagger;
-    } else if (name == QLatin1String("words")) {
-        window = frmDictEditor;
-    } else if (name == QLatin1String("backup")) {
-        window = BackupForm;
-    } else if (name == QLatin1String("groups")) {
-        window = GroupFrm;
-    } else if (name == QLatin1String("settings")) {
-        window = SettingsFrm;
-    } else if (name == QLatin1String("about")) {
-        window = AboutFrm;
-    }
-    if (window) {
-        window->show();
-        QCoreApplication::processEvents();
-    }
-    return window;
-}
 
 // The boxes a user types into on one line: line edits, spin boxes and editable combos (the
 // edit inside a spin box or a combo is reached through it), as the window shows them now.

@@ -1,6 +1,7 @@
 // The keyboard as a user moves through the windows: Tab and Shift+Tab leave every text box
 // instead of typing into it, and walk each window's controls in the order they are seen.
 #include "ProgramFixture.h"
+#include "WindowsByName.h"
 
 #include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
@@ -31,35 +32,6 @@ namespace {
 
 // "Deep Vision" off, so that the tagger's model chooser takes part.
 const QByteArray kSettings = "[AISettings]\r\nGeminiKey=test-key\r\nAgenticChecked=0\r\n";
-
-// The window a test case works in, shown and ready for keys.
-QWidget* showWindow(const QString& name) {
-    QWidget* window = nullptr;
-    if (name == QLatin1String("create") || name == QLatin1String("search")) {
-        window = Form1;
-        Form1->CardPanel1->setActiveCard(name == QLatin1String("create") ? Form1->CreateCard
-                                                                         : Form1->SearchCard);
-    } else if (name == QLatin1String("tagger")) {
-        window = frmTaggerPro;
-    } else if (name == QLatin1String("video")) {
-        window = frmAIVidTagger;
-    } else if (name == QLatin1String("words")) {
-        window = frmDictEditor;
-    } else if (name == QLatin1String("backup")) {
-        window = BackupForm;
-    } else if (name == QLatin1String("groups")) {
-        window = GroupFrm;
-    } else if (name == QLatin1String("settings")) {
-        window = SettingsFrm;
-    } else if (name == QLatin1String("about")) {
-        window = AboutFrm;
-    }
-    if (window) {
-        window->show();
-        QCoreApplication::processEvents();
-    }
-    return window;
-}
 
 QWidget* child(QWidget* window, const QString& name) {
     QWidget* found = window->findChild<QWidget*>(name);
