@@ -421,6 +421,15 @@ void windowManagerPlaces(QWidget* window, const QRect& frame) {
     xcb_disconnect(c);
 }
 
+// The atom of a name on connection c, or XCB_ATOM_NONE when the server gives none.
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
 // Returns once the window manager has handled everything sent to it before: what this
 // program has asked of the X server is sent, and the window manager has answered a question
 // asked after it (the frame extents of a window made for the purpose).
@@ -434,13 +443,7 @@ bool windowManagerRoundTrip() {
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const auto intern = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    };
+    const auto intern = [c](const char* name) { return internAtom(c, name); };
     const xcb_atom_t extents = intern("_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
@@ -471,13 +474,7 @@ bool windowManagerRoundTrip() {
 // The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), by name.
 QStringList allowedActions(QWidget* window) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto intern = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    };
+    const auto intern = [c](const char* name) { return internAtom(c, name); };
     QStringList names;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c,
@@ -504,13 +501,7 @@ QStringList allowedActions(QWidget* window) {
 // moving and closing only, never for minimizing or maximizing.
 QString askedOfWindowManager(QWidget* window) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const auto intern = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    };
+    const auto intern = [c](const char* name) { return internAtom(c, name); };
     const auto id = xcb_window_t(window->winId());
     QString asked;
     xcb_get_property_reply_t* type = xcb_get_property_reply(
