@@ -296,6 +296,8 @@ private:
     // New; `listed` runs once its listing and group list are back, or have failed.
     void newDatabase(std::function<void()> listed);
     // The first showing's steps that need the listing: the group list and the current record.
+    // The group list at start, read from the database whatever the listing became.
+    void listStartGroups();
     void startListed();
     void afterDeleteListed();
     // Shows an activity text in status panel 0 and paints it at once, so it is seen while a

@@ -98,7 +98,14 @@ void TForm1::FormShow() {
             StatusBar1->setPanelText(DatabasePanel, common::fileNameOf(dbPath));
             DM->FDQuery1->Close();
             DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingStartup));
-            recordsInBackground(false, [this] { startListed(); });
+            // A search given before the listing arrives takes its place; the group list is
+            // filled all the same.
+            recordsInBackground(
+                false, [this] { startListed(); },
+                [this](std::exception_ptr error) {
+                    if (platform::isInterrupted(error))
+                        listStartGroups();
+                });
         });
         if (!started)
             startListed();
@@ -159,15 +166,20 @@ void TForm1::FormShow() {
                           .absoluteFilePath());
 }
 
+void TForm1::listStartGroups() {
+    if (!DM->FDConnection1->Connected())
+        return;
+    platform::runGuarded([&] {
+        DM->FDQueryGroups->Open();
+        PopuniGroupCombo(GroupCombo);
+        GroupCombo->setCurrentIndex(-1);
+    });
+}
+
 void TForm1::startListed() {
     // Without an open listing there is no group list to read; its error was shown already.
-    if (DM->FDConnection1->Connected() && DM->FDQuery1->Active()) {
-        platform::runGuarded([&] {
-            DM->FDQueryGroups->Open();
-            PopuniGroupCombo(GroupCombo);
-            GroupCombo->setCurrentIndex(-1);
-        });
-    }
+    if (DM->FDQuery1->Active())
+        listStartGroups();
     if (RecordID != -1 && DM->FDQuery1->Active())
         DM->FDQuery1->Locate(QStringLiteral("ID"), RecordID);
 }

@@ -80,6 +80,10 @@ void TForm1::bindRecordCommands() {
 // write that fails keeps everything typed (and an update its mode, to be tried again) and
 // puts back the result that was shown: the database is as it was.
 void TForm1::Button3Click() {
+    // The button is off while a store or an update is being written: a second click would
+    // find the card as it was before the first one ended, and store it again.
+    if (!Button3->isEnabled())
+        return;
     platform::Query* query = DM->FDQuery1;
 
     if (editMode() != kEdit) {
@@ -106,7 +110,9 @@ void TForm1::Button3Click() {
         query->ParamByName(QStringLiteral("keys")).setAsString(cxTextEdit3->text());
         query->ParamByName(QStringLiteral("datum")).setAsDate(QDate::currentDate());
         query->ParamByName(QStringLiteral("allkeys")).loadFromStream(*SummaryStream);
+        Button3->setEnabled(false);
         query->execInBackground(this, [this, shown](std::exception_ptr error) {
+            Button3->setEnabled(true);
             if (error) {
                 reopenInBackground(shown, [error] {
                     platform::runGuarded([&] { std::rethrow_exception(error); });
@@ -131,7 +137,9 @@ void TForm1::Button3Click() {
     query->ParamByName(QStringLiteral("titl")).setAsString(cxTextEdit2->text());
     query->ParamByName(QStringLiteral("kies")).setAsString(cxTextEdit3->text());
     query->ParamByName(QStringLiteral("allkies")).loadFromStream(*SummaryStream);
+    Button3->setEnabled(false);
     query->execInBackground(this, [this, shown](std::exception_ptr error) {
+        Button3->setEnabled(true);
         if (error) {
             // The edited record stays current, so that Update can be tried again.
             reopenInBackground(
@@ -157,14 +165,17 @@ void TForm1::Button3Click() {
 // reopened with the new record current.
 void TForm1::insertStored() {
     platform::Query* query = DM->FDQuery1;
+    // The batch is stored: even if its ID cannot be read below, the card must not offer it
+    // for storing a second time.
+    emptySummaryStream();
+    cxRichEdit2->clearAll();
+    ClearCreateInputs();
+
     query->setSQL(QString::fromLatin1(kNewId));
     query->Open();
     const qint64 newId = query->FieldByName(QStringLiteral("NewID")).asLargeInt();
     query->Close();
 
-    emptySummaryStream();
-    cxRichEdit2->clearAll();
-    ClearCreateInputs();
     cxTextEdit1->setFocus();
     StatusBar1->setPanelText(ModePanel, kBrowse);
     showStoredRecord();

@@ -1,5 +1,6 @@
 // Start-up and close of the program: settings read at the first showing, written at close.
 #include "ProgramFixture.h"
+#include "RecordDriver.h"
 
 #include "keyword_db/AboutUnit.h"
 #include "keyword_db/BackupUnit.h"
@@ -298,6 +299,31 @@ private slots:
         QCOMPARE(currentId(), 120);
         QCOMPARE(Form1->GroupCombo->count(), 2);
         QCOMPARE(Form1->GroupCombo->currentIndex(), -1);
+    }
+
+    // A search given before the start's listing has arrived takes its place; the group list
+    // is filled all the same.
+    void searchBeforeTheStartListingStillListsTheGroups() {
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << FixtureRecord{QStringLiteral("Group %1").arg(i % 2),
+                                     QStringLiteral("Batch %1").arg(i), QStringLiteral("tags"),
+                                     QByteArray("{\\rtf1\\ansi batch\\par}")};
+        program.makeDatabaseAt(QStringLiteral("DB/KeywordsDB.db"), records);
+        program.create();
+        DM->FDQuery1->setBackgroundPace(200);
+        Form1->show();
+        QVERIFY(DM->FDQuery1->isBusy());
+        driver::enterIn(Form1->cxTextEdit4, QStringLiteral("Batch 17"));
+        ProgramFixture::waitForRecords();
+        QCOMPARE(driver::sortedResultColumn("Title"),
+                 QStringList({"Batch 17", "Batch 170", "Batch 171", "Batch 172", "Batch 173",
+                              "Batch 174", "Batch 175", "Batch 176", "Batch 177", "Batch 178",
+                              "Batch 179"}));
+        QCOMPARE(driver::comboItems(), QStringList({"Group 0", "Group 1"}));
+        QCOMPARE(Form1->GroupCombo->currentIndex(), -1);
+        QVERIFY(program.dialogs.boxTexts(BoxKind::Error).isEmpty());
     }
 
     void relativeAndAbsoluteDatabasePaths() {

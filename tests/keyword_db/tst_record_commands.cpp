@@ -661,6 +661,42 @@ private slots:
                  QStringList{"New group"});
     }
 
+    // A second click on the command button while the first one's write is under way stores
+    // nothing more: the batch is stored once, and an update is not run on a closed result.
+    void secondClickWhileWritingDoesNothing_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("store") << false;
+        QTest::newRow("update") << true;
+    }
+    void secondClickWhileWritingDoesNothing() {
+        QFETCH(bool, editing);
+        ProgramFixture program;
+        QList<FixtureRecord> records;
+        for (int i = 1; i <= 200; ++i)
+            records << driver::record(QStringLiteral("G"), QStringLiteral("Batch %1").arg(i),
+                                      QStringLiteral("tags %1").arg(i));
+        driver::startWith(program, records);
+        if (editing) {
+            editRecord(150);
+            Form1->cxTextEdit2->setText(QStringLiteral("Updated"));
+        } else {
+            compose(QStringLiteral("summary"), QStringLiteral("Stored"), QStringLiteral("tags"),
+                    QStringLiteral("G"));
+        }
+        DM->FDQuery1->setBackgroundPace(20);
+        Form1->Button3->click();
+        QVERIFY(DM->FDQuery1->isBusy());
+        Form1->Button3->click();
+        ProgramFixture::waitForRecords();
+        QVERIFY(Form1->Button3->isEnabled());
+        QCOMPARE(program.dialogs.boxTexts(), QStringList());
+        const QStringList titles = program.queryColumn(
+            driver::databasePath(program), QStringLiteral("SELECT Title FROM tblTags ORDER BY ID"));
+        QCOMPARE(titles.size(), editing ? 200 : 201);
+        QCOMPARE(titles.count(editing ? QStringLiteral("Updated") : QStringLiteral("Stored")), 1);
+        QCOMPARE(panel(TForm1::ModePanel), QStringLiteral("BROWSE"));
+    }
+
     // The last record deleted while a search takes the place of the listing: nothing is left,
     // so the group list is emptied all the same.
     void searchDuringTheLastDeleteEmptiesTheGroups() {
