@@ -306,11 +306,11 @@ private:
     // Opens the record query's search statement in the background (panel 0 reads
     // "Searching..."); "Ready" follows when it has ended, then `then` when it succeeded.
     void searchInBackground(std::function<void()> then);
-    // The record query's statement in the background: opened, or run when it writes. When it
-    // has ended, `ended` runs in every case, with the error (null after success); then `then`
-    // after success, or else the failure reaches the error box as any command's would. A
-    // statement that a later command interrupted shows no error.
-    void recordsInBackground(bool writes, std::function<void()> then,
+    // The record query's statement opened in the background. When it has ended, `ended` runs in
+    // every case, with the error (null after success); then `then` after success, or else the
+    // failure reaches the error box as any command's would. A statement that a later command
+    // interrupted shows no error.
+    void recordsInBackground(std::function<void()> then,
                              std::function<void(std::exception_ptr)> ended = {});
     // Puts a result back after a command failed part way, so that the window still shows
     // the database as it is: the statement reopened in the background, its current record

@@ -9,7 +9,7 @@
 #include "platform/core/HandlerGuard.h"
 #include "platform/dataset/Dataset.h"
 
-void TForm1::recordsInBackground(bool writes, std::function<void()> then,
+void TForm1::recordsInBackground(std::function<void()> then,
                                  std::function<void(std::exception_ptr)> ended) {
     auto done = [then = std::move(then), ended = std::move(ended)](std::exception_ptr error) {
         if (ended)
@@ -23,11 +23,7 @@ void TForm1::recordsInBackground(bool writes, std::function<void()> then,
                 then();
         });
     };
-    platform::Query* query = DM->FDQuery1;
-    if (writes)
-        query->execInBackground(this, std::move(done));
-    else
-        query->openInBackground(this, std::move(done));
+    DM->FDQuery1->openInBackground(this, std::move(done));
 }
 
 void TForm1::reopenInBackground(const keyword_db::ShownResult& shown, std::function<void()> then) {

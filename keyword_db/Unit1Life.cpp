@@ -100,12 +100,11 @@ void TForm1::FormShow() {
             DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingStartup));
             // A search given before the listing arrives takes its place; the group list is
             // filled all the same.
-            recordsInBackground(
-                false, [this] { startListed(); },
-                [this](std::exception_ptr error) {
-                    if (platform::isInterrupted(error))
-                        listStartGroups();
-                });
+            recordsInBackground([this] { startListed(); },
+                                [this](std::exception_ptr error) {
+                                    if (platform::isInterrupted(error))
+                                        listStartGroups();
+                                });
         });
         if (!started)
             startListed();

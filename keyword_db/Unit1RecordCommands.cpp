@@ -157,7 +157,7 @@ void TForm1::Button3Click() {
         showStoredRecord();
         DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
         const int id = RecordID;
-        recordsInBackground(false, [id] { DM->FDQuery1->Locate(QStringLiteral("ID"), id); });
+        recordsInBackground([id] { DM->FDQuery1->Locate(QStringLiteral("ID"), id); });
     });
 }
 
@@ -184,12 +184,11 @@ void TForm1::insertStored() {
     // A group typed for the first time is listed from now on, also when a search takes the
     // listing's place before it is read: the group list comes from the database, not from
     // the listing.
-    recordsInBackground(
-        false, [newId] { DM->FDQuery1->Locate(QStringLiteral("ID"), newId); },
-        [this](std::exception_ptr error) {
-            if (!error || platform::isInterrupted(error))
-                PopuniGroupCombo(GroupCombo);
-        });
+    recordsInBackground([newId] { DM->FDQuery1->Locate(QStringLiteral("ID"), newId); },
+                        [this](std::exception_ptr error) {
+                            if (!error || platform::isInterrupted(error))
+                                PopuniGroupCombo(GroupCombo);
+                        });
 }
 
 // The stored record is the current row of the search card; the focus follows it there.
@@ -285,7 +284,6 @@ void TForm1::DeleteRecordClick() {
                 try {
                     DM->FDQuery1->setSQL(QString::fromLatin1(keyword_db::sql::ListingAfterDelete));
                     recordsInBackground(
-                        false,
                         [this, resume] {
                             const auto last = qScopeGuard([resume] { resume(nullptr); });
                             afterDeleteListed();

@@ -64,7 +64,7 @@ void TForm1::SelectAllBtnClick() {
     // A listing or search still being read is not waited for: this one takes its place.
     replaceRunningRead();
     setSelectAllListing();
-    recordsInBackground(false, [this] {
+    recordsInBackground([this] {
         SearchEdit1->clear();
         cxTextEdit4->clear();
         cxTextEdit5->clear();
@@ -78,7 +78,7 @@ void TForm1::SelectAllBtnClick() {
 void TForm1::searchInBackground(std::function<void()> then) {
     const auto ready = [this] { StatusBar1->setPanelText(ActivityPanel, QStringLiteral("Ready")); };
     try {
-        recordsInBackground(false, std::move(then), [ready](std::exception_ptr) { ready(); });
+        recordsInBackground(std::move(then), [ready](std::exception_ptr) { ready(); });
     } catch (...) {
         ready();
         throw;
@@ -92,7 +92,7 @@ void TForm1::cxTextEdit4KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     const QString text = cxTextEdit4->text();
     if (text.isEmpty()) {
         setSelectAllListing();
-        recordsInBackground(false, {});
+        recordsInBackground({});
         return;
     }
     showActivity(QStringLiteral("Searching..."));
@@ -138,7 +138,7 @@ void TForm1::cxTextEdit7KeyDown(int& Key, Qt::KeyboardModifiers /*Shift*/) {
     platform::Query* query = DM->FDQuery1;
     if (text.isEmpty()) {
         query->setSQL(QString::fromLatin1(keyword_db::sql::ListingDesign));
-        recordsInBackground(false, [this] { SelectAllBtnClick(); });
+        recordsInBackground([this] { SelectAllBtnClick(); });
         return;
     }
     showActivity(QStringLiteral("Searching..."));

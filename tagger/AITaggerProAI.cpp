@@ -268,7 +268,10 @@ void TfrmTaggerPro::CloudAI1RequestComplete(
         // not everything, must not read as a success.
         if (!m_answerShortfall.isEmpty())
             dxStatusBar1->setPanelText(ActivityPanel, m_answerShortfall);
-    } else {
+    }
+    // Said once: a later request whose answer is not read must not repeat it.
+    m_answerShortfall.clear();
+    if (!ARequestResult.Success) {
         dxStatusBar1->setPanelText(ActivityPanel, requestErrorText(FLastHttpStatusCode));
     }
 }

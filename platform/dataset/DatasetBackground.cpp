@@ -301,9 +301,14 @@ void Query::interruptBackground() {
     b->worker.detach();
     if (m_connection && m_connection->m_lentTo == this)
         m_connection->m_lentTo = nullptr;
-    // The query was closed when the statement started and stays so, with no rows.
-    if (b->done && (!b->hasContext || b->context))
-        b->done(std::make_exception_ptr(Interrupted()));
+    // The query was closed when the statement started and stays so, with no rows. What `done`
+    // holds belongs to this thread: it leaves the shared state here, before the detached
+    // worker could be the last to let go of it.
+    auto done = std::move(b->done);
+    const bool contextLives = !b->hasContext || b->context;
+    b->context.clear();
+    if (done && contextLives)
+        done(std::make_exception_ptr(Interrupted()));
 }
 
 // The query is going away: the statement is stopped, its rows and what was to follow dropped.

@@ -39,8 +39,13 @@ constexpr sqlite3_int64 kHardHeapLimit = 256ll << 20;
 // endless query, and one that a trigger of the file reads would run at the program's own
 // writes, so views of the file cannot be read at all.
 void hardenConnection(sqlite3* db) {
-    sqlite3_soft_heap_limit64(kSoftHeapLimit);
-    sqlite3_hard_heap_limit64(kHardHeapLimit);
+    // The limits are the process's, not the connection's: set once.
+    static const bool limited = [] {
+        sqlite3_soft_heap_limit64(kSoftHeapLimit);
+        sqlite3_hard_heap_limit64(kHardHeapLimit);
+        return true;
+    }();
+    (void)limited;
     sqlite3_busy_timeout(db, kLockWaitMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

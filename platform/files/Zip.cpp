@@ -446,8 +446,12 @@ QString partPathFor(const QString& archivePath, QString* error) {
 // file keeps the permissions of the one it replaces.
 bool replaceWith(const QString& finished, const QString& path, QString* error) {
     QFile file(finished);
-    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0) {
+    if (!file.open(QIODevice::ReadWrite)) {
         *error = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     file.close();
